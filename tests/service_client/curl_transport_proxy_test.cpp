@@ -195,10 +195,13 @@ TEST_F(CurlTransportProxy, UnreachableProxyCannotHaveRunTheRequest) {
 }
 
 TEST_F(CurlTransportProxy, CredentialsInsideTheProxysAddressAreNotTold) {
-  const std::vector<std::string> rests = {"no host", std::string(64, 'a') + ".invalid", "[::"};
-  for (const std::string& rest : rests) {
+  const std::vector<std::string> addresses = {
+      "http://somebody:hidden@no host",
+      "http://somebody:hidden@" + std::string(64, 'a') + ".invalid",
+      "http://somebody:hidden@[::", "unknown://somebody:hidden@127.0.0.1:1"};
+  for (const std::string& address : addresses) {
     CurlTransport::Options options;
-    options.proxy.host = "http://somebody:hidden@" + rest;
+    options.proxy.host = address;
     const Response response = CurlTransport(options).send(secretRequest());
     ASSERT_TRUE(response.failure);
     EXPECT_FALSE(response.failure->requestMayHaveRun);
