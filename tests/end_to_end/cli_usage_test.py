@@ -1,0 +1,345 @@
+"""What the command-line tool does with its arguments, as far as no service is needed to see it."""
+
+import itertools
+import json
+import os
+import pathlib
+import tempfile
+import unittest
+
+from support.tool import AZURE_KEYS, BAD_USAGE, DONE, KEYS, LOCAL_TROUBLE, ToolTest, run
+
+AWS_REGIONS = {
+    0: "US Standard", 1: "Ohio", 2: "Northern California", 3: "Oregon", 4: "Mumbai",
+    5: "Singapore", 6: "Sydney", 7: "Tokyo", 8: "Seoul", 9: "Sao Paulo", 12: "Frankfurt",
+    13: "Ireland", 14: "London", 15: "Montreal",
+}  # fmt: skip
+
+
+class Help(ToolTest):
+    def test_version_is_a_line_of_its_own(self):
+        result = run("--version")
+        self.assertEqual((result.stderr, result.returncode), ("", DONE))
+        self.assertRegex(result.stdout, r"\Avemlo \d+\.\d+\.\d+\n\Z")
+
+    def test_every_level_explains_itself_and_the_exit_codes(self):
+        levels = {
+            (): "s3",
+            ("s3",): "--secret-key-file",
+            ("s3", "buckets"): "--json",
+            ("s3", "create-bucket"): "--region",
+            ("s3", "regions"): "--flavour",
+            ("s3", "ls"): "the '/' at its end may be left out",
+            ("s3", "mkdir"): "without '/' at its beginning",
+            ("azure",): "--key-file",
+            ("azure", "containers"): "--json",
+            ("azure", "create-container"): "NAME",
+            ("azure", "ls"): "the '/' at its end may be left out",
+            ("azure", "mkdir"): "without '/' at its beginning",
+        }
+        for level, mentioned in levels.items():
+            with self.subTest(level=level):
+                result = run(*level, "--help")
+                self.assertEqual((result.stderr, result.returncode), ("", DONE))
+                self.assertIn(mentioned, " ".join(result.stdout.split()))
+                exit_codes = r"Exit codes:\n  0  .+\n  1  .+\n  2  .+\n  3  .+\n"
+                self.assertRegex(result.stdout, exit_codes)
+
+
+class Regions(ToolTest):
+    def test_table_is_aligned(self):
+        rows = [f"{code:<6}{name}\n" for code, name in AWS_REGIONS.items()]
+        self.assert_prints(run("s3", "regions"), "CODE  NAME\n" + "".join(rows))
+
+    def test_json_has_code_and_name(self):
+        result = run("s3", "regions", "--json")
+        expected = [{"code": code, "name": name} for code, name in AWS_REGIONS.items()]
+        self.assertEqual(json.loads(result.stdout), expected)
+
+    def test_each_flavour_has_its_own(self):
+        flavours = {
+            "aws": list(AWS_REGIONS),
+            "china": [10, 11],
+            "wasabi": [0],
+            "custom": [16],
+        }
+        for flavour, codes in flavours.items():
+            with self.subTest(flavour=flavour):
+                listed = json.loads(run("s3", "regions", "--json", "--flavour", flavour).stdout)
+                self.assertEqual([region["code"] for region in listed], codes)
+
+    def test_a_region_without_a_name_shows_as_none(self):
+        self.assert_prints(run("s3", "regions", "--flavour", "custom"), "CODE  NAME\n16    -\n")
+        self.assert_prints(
+            run("s3", "regions", "--flavour", "custom", "--json"), '[{"code":16,"name":null}]\n'
+        )
+
+    def test_the_endpoint_tells_the_flavour(self):
+        flavours = {
+            "": "aws",
+            "https://s3.amazonaws.com": "aws",
+            "S3.EU-Central-1.AmazonAWS.com:443/base": "aws",
+            "https://s3.cn-north-1.amazonaws.com.cn/": "china",
+            "s3.wasabisys.com": "wasabi",
+            "http://127.0.0.1:9000": "custom",
+            "https://notamazonaws.com": "custom",
+            "https://amazonaws.com.example.org": "custom",
+            "https://example.org/s3.amazonaws.com": "custom",
+        }
+        for endpoint, flavour in flavours.items():
+            with self.subTest(endpoint=endpoint):
+                expected = run("s3", "regions", "--flavour", flavour).stdout
+                self.assert_prints(run("s3", "regions", "--endpoint", endpoint), expected)
+                environment = {"VEMLO_S3_ENDPOINT": endpoint}
+                self.assert_prints(run("s3", "regions", environment=environment), expected)
+
+    def test_an_option_outweighs_the_environment_even_if_empty(self):
+        environment = {"VEMLO_S3_ENDPOINT": "http://127.0.0.1:9000"}
+        for endpoint in ("s3.amazonaws.com", ""):
+            with self.subTest(endpoint=endpoint):
+                result = run("s3", "regions", "--endpoint", endpoint, environment=environment)
+                self.assertIn("Frankfurt", result.stdout)
+
+    def test_options_of_the_service_may_stand_before_or_behind_the_command(self):
+        before = run("s3", "--endpoint", "s3.wasabisys.com", "regions")
+        behind = run("s3", "regions", "--endpoint", "s3.wasabisys.com")
+        self.assert_prints(before, "CODE  NAME\n0     US Standard\n")
+        self.assertEqual(before.stdout, behind.stdout)
+
+
+class BadUsage(ToolTest):
+    def test_a_command_is_required_and_must_exist(self):
+        for arguments in ((), ("s3",), ("azure",), ("teleport",), ("s3", "teleport")):
+            with self.subTest(arguments=arguments):
+                self.assert_fails(run(*arguments), BAD_USAGE, "")
+
+    def test_unknown_options_and_superfluous_arguments(self):
+        self.assert_fails(run("s3", "regions", "--colour"), BAD_USAGE, "unknown option --colour")
+        self.assert_fails(run("s3", "regions", "-x"), BAD_USAGE, "unknown option -x")
+        self.assert_fails(run("s3", "regions", "mars"), BAD_USAGE, "too many arguments")
+
+    def test_malformed_options(self):
+        for arguments in (("--endpoint",), ("--verbose=loud",), ("--flavour", "vanilla")):
+            with self.subTest(arguments=arguments):
+                self.assert_fails(run("s3", "regions", *arguments), BAD_USAGE, arguments[0][:9])
+
+    def test_a_secret_given_as_an_argument_is_refused_and_not_repeated(self):
+        attempts = (
+            ("s3", "buckets", "--secret-key", "confidential"),
+            ("s3", "buckets", "--secret-key=confidential"),
+            ("s3", "buckets", "-sconfidential"),
+            ("s3", "--secret-key", "confidential", "buckets"),
+            ("s3", "create-bucket", "--secret-key", "confidential", "photos"),
+            ("s3", "buckets", "confidential"),
+        )
+        for arguments in attempts:
+            with self.subTest(arguments=arguments):
+                result = run(*arguments, environment={"VEMLO_S3_ACCESS_KEY": "access"})
+                self.assert_fails(result, BAD_USAGE, "")
+                self.assertNotIn("confidential", result.stderr)
+
+    def test_keys_are_required(self):
+        folders = (("ls", "photos"), ("mkdir", "photos", "2020"))
+        commands = {
+            "s3": (KEYS, (("buckets",), ("create-bucket", "photos"), *folders)),
+            "azure": (AZURE_KEYS, (("containers",), ("create-container", "photos"), *folders)),
+        }
+        for service, (keys, of_service) in commands.items():
+            for command, missing in itertools.product(of_service, keys):
+                with self.subTest(service=service, command=command, missing=missing):
+                    result = run(service, *command, environment={**keys, missing: ""})
+                    self.assert_fails(result, BAD_USAGE, f"set {missing}")
+
+    def test_an_azure_key_that_is_no_base64(self):
+        environment = {**AZURE_KEYS, "VEMLO_AZURE_KEY": "confidential!"}
+        result = run("azure", "containers", environment=environment)
+        self.assertEqual((result.returncode, result.stdout), (BAD_USAGE, ""))
+        logged, message = result.stderr.splitlines()
+        self.assertRegex(message, r"vemlo: the key is no base64 text")
+        self.assertNotIn("confidential", logged + message)
+
+    def test_proxy_must_be_host_and_port(self):
+        malformed = (
+            "proxy", "proxy:", "proxy:0", "proxy:65536", "proxy:http", "proxy:-1", ":3128",
+            "http://", "https://proxy:3128", "socks5://proxy:3128", "proxy:3128/path",
+            "::1:3128", "[]:3128", "user:confidential@proxy:3128",
+            "http://user:confidential@proxy:3128",
+        )  # fmt: skip
+        for address in malformed:
+            with self.subTest(address=address):
+                by_option = run("s3", "buckets", "--proxy", address, environment=KEYS)
+                by_variable = run("s3", "buckets", environment={**KEYS, "VEMLO_PROXY": address})
+                self.assert_fails(by_option, BAD_USAGE, "[http://]HOST:PORT")
+                self.assertNotIn("confidential", by_option.stderr)
+                self.assertEqual(by_option.stderr, by_variable.stderr)
+
+
+class CreateBucket(ToolTest):
+    """Without keys, a command whose other arguments are in order ends by asking for them."""
+
+    def create(self, *arguments):
+        return run("s3", "create-bucket", *arguments)
+
+    def test_a_name_is_required(self):
+        self.assert_fails(self.create(), BAD_USAGE, "NAME is required")
+        self.assert_fails(self.create(""), BAD_USAGE, "name is empty")
+
+    def test_an_unknown_region_is_answered_with_the_known_ones(self):
+        result = self.create("photos", "--region", "Atlantis")
+        known = ", ".join(f"{name} ({code})" for code, name in AWS_REGIONS.items())
+        self.assert_fails(result, BAD_USAGE, f"no region 'Atlantis'; it has: {known}")
+
+    def test_regions_of_other_flavours_and_the_mark_that_ends_a_table_are_unknown(self):
+        cases = (
+            ("aws", "Beijing"), ("aws", "10"), ("aws", "16"), ("aws", "17"), ("aws", "-1"),
+            ("china", "Ohio"), ("wasabi", "Ohio"), ("custom", "Ohio"), ("custom", "17"),
+        )  # fmt: skip
+        for flavour, region in cases:
+            with self.subTest(flavour=flavour, region=region):
+                where = ("--endpoint", "localhost", "--flavour", flavour, "--region", region)
+                self.assert_fails(self.create("photos", *where), BAD_USAGE, f"no region '{region}'")
+
+    def test_regions_by_name_in_either_case_or_by_code(self):
+        cases = (
+            ("aws", "Frankfurt"), ("aws", "fRANKFURT"), ("aws", "12"), ("aws", "us standard"),
+            ("china", "ningxia"), ("wasabi", "0"), ("custom", "16"), ("custom", ""),
+        )  # fmt: skip
+        for flavour, region in cases:
+            with self.subTest(flavour=flavour, region=region):
+                where = ("--endpoint", "localhost", "--flavour", flavour, "--region", region)
+                result = self.create("photos", *where)
+                self.assert_fails(result, BAD_USAGE, "the access key is missing")
+
+    def test_a_flavour_other_than_the_default_endpoints_needs_an_endpoint(self):
+        for flavour in ("china", "wasabi", "custom"):
+            with self.subTest(flavour=flavour):
+                result = self.create("photos", "--flavour", flavour)
+                self.assert_fails(result, BAD_USAGE, "give --endpoint")
+
+    def test_a_bucket_may_be_named_like_a_command(self):
+        for name in ("s3", "buckets", "regions", "create-bucket"):
+            with self.subTest(name=name):
+                self.assert_fails(self.create(name), BAD_USAGE, "the access key is missing")
+
+    def test_messages_cannot_steer_the_terminal(self):
+        result = self.create("photos", "--region", "\x1b[31m\r\n\x9b1m\u202eevil")
+        self.assert_fails(result, BAD_USAGE, r"'\u001b[31m\u000d\u000a\u009b1m\u202eevil'")
+
+
+class Folders(ToolTest):
+    STORES = (("s3", "bucket"), ("azure", "container"))
+
+    def test_arguments_are_required(self):
+        for service, word in self.STORES:
+            with self.subTest(service=service):
+                self.assert_fails(run(service, "ls"), BAD_USAGE, f"{word.upper()} is required")
+                self.assert_fails(run(service, "mkdir"), BAD_USAGE, f"{word.upper()} is required")
+                self.assert_fails(run(service, "mkdir", "photos"), BAD_USAGE, "PATH is required")
+                result = run(service, "mkdir", "photos", "2020", "2021")
+                self.assert_fails(result, BAD_USAGE, "too many arguments")
+
+    def test_names_that_no_bucket_can_have(self):
+        for service, word in self.STORES:
+            for command in (("ls", ""), ("mkdir", "", "2020"), (f"create-{word}", "")):
+                with self.subTest(service=service, command=command):
+                    result = run(service, *command)
+                    self.assert_fails(result, BAD_USAGE, f"the {word}'s name is empty")
+            for command in (("ls", "a/b"), ("mkdir", "a/", "b"), (f"create-{word}", "/a")):
+                with self.subTest(service=service, command=command):
+                    result = run(service, *command)
+                    self.assert_fails(result, BAD_USAGE, "name must not contain '/'")
+
+    def test_paths_that_cannot_be_made(self):
+        for service, _ in self.STORES:
+            with self.subTest(service=service):
+                self.assert_fails(run(service, "mkdir", "photos", ""), BAD_USAGE, "path is empty")
+                for path in ("/", "/2020", "//"):
+                    result = run(service, "mkdir", "photos", path)
+                    self.assert_fails(result, BAD_USAGE, "must not begin with '/'")
+
+    def test_buckets_and_folders_may_be_named_like_commands(self):
+        for command in (("ls", "ls", "mkdir"), ("mkdir", "azure", "s3"), ("mkdir", "mkdir", "ls")):
+            for service, _ in self.STORES:
+                with self.subTest(service=service, command=command):
+                    self.assert_fails(run(service, *command), BAD_USAGE, "is missing")
+
+
+class Secrets(ToolTest):
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.folder = pathlib.Path(folder.name)
+
+    def file(self, content):
+        path = self.folder / "secret"
+        path.write_bytes(content)
+        return str(path)
+
+    def buckets(self, *arguments, environment=None, **options):
+        environment = {**KEYS, **(environment or {})}
+        return run("s3", "buckets", *arguments, environment=environment, **options)
+
+    def test_files_that_hold_no_secret(self):
+        for content in (b"", b"\n", b"\r\nsecond line\n", "confidential\n".encode("utf-16")):
+            with self.subTest(content=content):
+                result = self.buckets("--secret-key-file", self.file(content))
+                self.assert_fails(result, LOCAL_TROUBLE, "no secret in the first line of '")
+
+    def test_files_that_cannot_be_read(self):
+        missing = str(self.folder / "missing")
+        result = self.buckets("--secret-key-file", missing)
+        self.assert_fails(result, LOCAL_TROUBLE, f"'{missing}': No such file or directory")
+        result = self.buckets("--secret-key-file", str(self.folder))
+        self.assert_fails(result, LOCAL_TROUBLE, f"'{self.folder}'")
+
+    def test_the_variable_that_names_a_file_counts_if_there_is_no_other(self):
+        missing = str(self.folder / "missing")
+        named = {"VEMLO_S3_SECRET_KEY": "", "VEMLO_S3_SECRET_KEY_FILE": missing}
+        self.assert_fails(self.buckets(environment=named), LOCAL_TROUBLE, missing)
+
+    def test_standard_input_without_a_line(self):
+        result = self.buckets("--secret-key-file", "-", input="")
+        self.assert_fails(result, LOCAL_TROUBLE, "no secret in the first line of standard input")
+
+    def test_secret_key_and_proxy_password_are_successive_lines_of_standard_input(self):
+        proxy = ("--proxy", "localhost:1", "--proxy-password-file", "-")
+        result = self.buckets("--secret-key-file", "-", *proxy, input="confidential\n")
+        self.assert_fails(result, LOCAL_TROUBLE, "no secret in the first line of standard input")
+
+    def test_the_proxy_password_is_read_only_if_there_is_a_proxy(self):
+        missing = str(self.folder / "missing")
+        unread = {"VEMLO_S3_SECRET_KEY": "", "VEMLO_PROXY_PASSWORD_FILE": missing}
+        self.assert_fails(self.buckets(environment=unread), BAD_USAGE, "the secret key is missing")
+        read = {"VEMLO_PROXY": "localhost:1", "VEMLO_PROXY_PASSWORD_FILE": missing}
+        self.assert_fails(self.buckets(environment=read), LOCAL_TROUBLE, missing)
+
+
+class Output(ToolTest):
+    COMMANDS = (("--help",), ("--version",), ("s3", "regions"), ("s3", "regions", "--json"))
+
+    def test_a_full_disk_is_a_failure(self):
+        for command in self.COMMANDS:
+            with self.subTest(command=command), open("/dev/full", "wb") as full:
+                result = run(*command, stdout=full)
+                self.assert_fails(result, LOCAL_TROUBLE, "No space left on device")
+
+    def test_a_reader_that_has_gone_away_is_a_failure(self):
+        for command in self.COMMANDS:
+            with self.subTest(command=command):
+                reading, writing = os.pipe()
+                os.close(reading)
+                try:
+                    result = run(*command, stdout=writing)
+                finally:
+                    os.close(writing)
+                self.assert_fails(result, LOCAL_TROUBLE, "Broken pipe")
+
+    def test_a_closed_standard_output_is_a_failure(self):
+        for command in self.COMMANDS:
+            with self.subTest(command=command):
+                result = run(*command, preexec_fn=lambda: os.close(1))
+                self.assert_fails(result, LOCAL_TROUBLE, "Bad file descriptor")
+
+
+if __name__ == "__main__":
+    unittest.main()
