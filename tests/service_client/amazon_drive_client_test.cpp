@@ -1,0 +1,335 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/amazon_drive_world.h"
+
+namespace {
+
+namespace Http = CloudStorage::Http;
+namespace Model = CloudStorage::Client::AmazonDrive::Model;
+using CloudStorage::Client::CoreErrors;
+using CloudStorage::Client::Error;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Pair;
+using ::testing::SizeIs;
+using TestSupport::answer;
+using TestSupport::kMetadataEndpoint;
+using TestSupport::noAnswer;
+using Kind = Http::TransportFailure::Kind;
+
+constexpr char kEndpoint[] = "GET https://drive.amazonaws.com/drive/v1/account/endpoint";
+constexpr char kNodes[] = "POST https://cdws.example.test/drive/v1/nodes";
+constexpr char kNode[] = R"({"id":"n1","name":"New","kind":"FOLDER","parents":["root"]})";
+
+Model::FileRequest newFolder(const std::string& name) {
+  Model::FileRequest request;
+  request.endpoint = kMetadataEndpoint;
+  request.name = name;
+  request.kind = "FOLDER";
+  request.parent = "root";
+  return request;
+}
+
+class AmazonDriveClientTest : public ::testing::Test {
+ protected:
+  void enqueue(Http::Response response) { world.transport->enqueue(std::move(response)); }
+
+  auto endpointFrom(const std::string& body) {
+    enqueue(answer(200, body));
+    return world.client()->getEndpoint({});
+  }
+  auto profileFrom(const std::string& body) {
+    enqueue(answer(200, body));
+    return world.client()->getProfile({});
+  }
+  auto create(const Model::FileRequest& request = newFolder("New")) {
+    return world.client()->folderCreate(request);
+  }
+
+  // The body with which `request` is sent.
+  std::string bodyOf(const Model::FileRequest& request) {
+    enqueue(answer(201, kNode));
+    EXPECT_TRUE(create(request).isSuccess());
+    return world.bodies().back();
+  }
+
+  static void expectMalformed(const Error& error, const std::string& body) {
+    EXPECT_EQ(error.errorType, CoreErrors::LocalFailure) << body;
+    EXPECT_EQ(error.exceptionName, "MalformedResponse") << body;
+    EXPECT_EQ(error.httpResponseCode, 200) << body;
+  }
+
+  TestSupport::AmazonDriveWorld world;
+};
+
+TEST_F(AmazonDriveClientTest, QueriesSendExactlyThis) {
+  EXPECT_TRUE(
+      endpointFrom(R"({"contentUrl":"https://c/","metadataUrl":"https://m/"})").isSuccess());
+  EXPECT_TRUE(profileFrom("{}").isSuccess());
+  EXPECT_THAT(world.lines(), ElementsAre(kEndpoint, "GET https://api.amazon.com/user/profile"));
+  EXPECT_THAT(world.bodies(), ElementsAre("", ""));
+  for (const auto& request : world.transport->requests()) {
+    EXPECT_THAT(request.headers, ElementsAre(Pair("accept", "application/json"),
+                                             Pair("authorization", "Bearer token-1")));
+  }
+}
+
+TEST_F(AmazonDriveClientTest, EndpointsAreKeptAsTheServiceWroteThem) {
+  const auto outcome = endpointFrom(
+      R"({"contentUrl":"HTTPS://Content.example.test:443/cdproxy","customerExists":false,)"
+      R"("metadataUrl":"https:\/\/cdws.example.test\/drive\/v1\/","region":"NA"})");
+  ASSERT_TRUE(outcome.isSuccess());
+  EXPECT_EQ(outcome.getResult().contentUrl, "HTTPS://Content.example.test:443/cdproxy");
+  EXPECT_EQ(outcome.getResult().metadataUrl, "https://cdws.example.test/drive/v1/");
+}
+
+TEST_F(AmazonDriveClientTest, EndpointsMustBeTwoSecureAddresses) {
+  for (const std::string bad :
+       {R"("")", "null", "7", R"("http://127.0.0.1/")", R"("http://m.example.test/")",
+        R"("m.example.test/")", R"("/drive/v1/")", R"("ftp://m.example.test/")", R"("https://")",
+        R"("https://user@m.example.test/")", R"("https://m.example.test/#x")",
+        R"("https://m.example.test/a b")", R"("https://m.example.test/\n")"}) {
+    for (const std::string& body : {R"({"contentUrl":"https://c/","metadataUrl":)" + bad + "}",
+                                    R"({"metadataUrl":"https://m/","contentUrl":)" + bad + "}"}) {
+      const auto outcome = endpointFrom(body);
+      EXPECT_FALSE(outcome.isSuccess()) << body;
+      expectMalformed(outcome.getError(), body);
+    }
+  }
+}
+
+TEST_F(AmazonDriveClientTest, AnswerWithoutEndpointsIsALocalFailure) {
+  for (const char* body : {"", "{}", "[]", "null", "<html></html>",
+                           R"({"contentUrl":"https://c/"})", R"({"metadataUrl":"https://m/"})",
+                           R"({"data":{"contentUrl":"https://c/","metadataUrl":"https://m/"}})",
+                           R"({"contentUrl":"https://c/","metadataUrl":"https://m/\u0000"})",
+                           R"({"contentUrl":"https://c/","metadataUrl":"https://m/")"}) {
+    const auto outcome = endpointFrom(body);
+    EXPECT_FALSE(outcome.isSuccess()) << body;
+    expectMalformed(outcome.getError(), body);
+  }
+}
+
+TEST_F(AmazonDriveClientTest, ReadsTheProfile) {
+  const auto outcome = profileFrom(
+      R"({"user_id":"amzn1.account.7","email":"ann@example.test","name":"Ann \u00c9xample"})");
+  ASSERT_TRUE(outcome.isSuccess());
+  EXPECT_EQ(outcome.getResult().name, "Ann \xC3\x89xample");
+  EXPECT_EQ(outcome.getResult().email, "ann@example.test");
+}
+
+TEST_F(AmazonDriveClientTest, WhatTheProfileLacksIsEmpty) {
+  for (const char* body : {"{}", R"({"name":null,"email":7})", R"({"user_id":"x"})"}) {
+    const auto outcome = profileFrom(body);
+    ASSERT_TRUE(outcome.isSuccess()) << body;
+    EXPECT_EQ(outcome.getResult().name, "") << body;
+    EXPECT_EQ(outcome.getResult().email, "") << body;
+  }
+}
+
+TEST_F(AmazonDriveClientTest, ProfileThatIsNoJsonObjectIsALocalFailure) {
+  for (const char* body : {"", "[]", R"("Ann")", "<html></html>", R"({"name":"Ann")"}) {
+    const auto outcome = profileFrom(body);
+    EXPECT_FALSE(outcome.isSuccess()) << body;
+    expectMalformed(outcome.getError(), body);
+  }
+}
+
+TEST_F(AmazonDriveClientTest, ProfileErrorsAreThoseOfOAuth2) {
+  enqueue(answer(400, R"({"error":"invalid_token","error_description":"It has expired"})"));
+  const auto error = world.client()->getProfile({}).getError();
+  EXPECT_EQ(error.exceptionName, "invalid_token");
+  EXPECT_EQ(error.message, "It has expired");
+  EXPECT_EQ(error.httpResponseCode, 400);
+}
+
+TEST_F(AmazonDriveClientTest, EndpointsAreEmptyUntilTheyAreSet) {
+  const auto client = world.client();
+  EXPECT_EQ(client->endpoints().content, "");
+  EXPECT_EQ(client->endpoints().metadata, "");
+  client->setEndpoints({"https://c/", "https://m/"});
+  EXPECT_EQ(client->endpoints().content, "https://c/");
+  EXPECT_EQ(client->endpoints().metadata, "https://m/");
+  EXPECT_THAT(world.lines(), IsEmpty());
+}
+
+TEST_F(AmazonDriveClientTest, EndpointsAreReadAndSetByPairs) {
+  const auto client = world.client();
+  client->setEndpoints({std::string(100, 'a'), std::string(100, 'a')});
+  std::thread writer([&client] {
+    for (const char c : std::string("bcdefghijklmnopqrstuvwxyz")) {
+      client->setEndpoints({std::string(100, c), std::string(100, c)});
+    }
+  });
+  for (int i = 0; i < 1000; ++i) {
+    const auto endpoints = client->endpoints();
+    EXPECT_EQ(endpoints.content, endpoints.metadata);
+  }
+  writer.join();
+  EXPECT_EQ(client->endpoints().metadata, std::string(100, 'z'));
+}
+
+TEST_F(AmazonDriveClientTest, CreatingSendsExactlyThis) {
+  EXPECT_EQ(bodyOf(newFolder("New")), R"({"name":"New","kind":"FOLDER","parents":["root"]})");
+  EXPECT_THAT(world.lines(), ElementsAre(kNodes));
+  EXPECT_THAT(
+      world.transport->requests().at(0).headers,
+      ElementsAre(Pair("accept", "application/json"), Pair("authorization", "Bearer token-1"),
+                  Pair("content-type", "application/json")));
+}
+
+TEST_F(AmazonDriveClientTest, OnlyPresentMembersAreSent) {
+  Model::FileRequest request;
+  request.endpoint = kMetadataEndpoint;
+  EXPECT_EQ(bodyOf(request), "{}");
+  request.kind = "FILE";
+  EXPECT_EQ(bodyOf(request), R"({"kind":"FILE"})");
+  request.parent = "p";
+  EXPECT_EQ(bodyOf(request), R"({"kind":"FILE","parents":["p"]})");
+}
+
+TEST_F(AmazonDriveClientTest, NamesAreWrittenAsJson) {
+  EXPECT_EQ(bodyOf(newFolder("say \"hi\"\\\n\xC3\xA9/")),
+            "{\"name\":\"say \\\"hi\\\"\\\\\\u000A\xC3\xA9/\",\"kind\":\"FOLDER\","
+            "\"parents\":[\"root\"]}");
+}
+
+TEST_F(AmazonDriveClientTest, NameThatIsNoTextIsNotSent) {
+  const auto outcome = create(newFolder("\xC3("));
+  ASSERT_FALSE(outcome.isSuccess());
+  EXPECT_EQ(outcome.getError().errorType, CoreErrors::LocalFailure);
+  EXPECT_EQ(outcome.getError().exceptionName, "InvalidRequest");
+  EXPECT_THAT(world.lines(), IsEmpty());
+}
+
+TEST_F(AmazonDriveClientTest, CreatedFolderIsAsTheServiceStoredIt) {
+  for (const int status : {200, 201}) {
+    enqueue(answer(status, R"({"id":"n1","name":"New [1]","kind":"FOLDER","parents":["root"],)"
+                           R"("status":"AVAILABLE","createdDate":"2015-03-02T10:00:00.123Z"})"));
+    const auto outcome = create();
+    ASSERT_TRUE(outcome.isSuccess());
+    const auto folder = outcome.getResult();
+    EXPECT_EQ(folder.id, "n1");
+    EXPECT_EQ(folder.name, "New [1]");
+    EXPECT_EQ(folder.kind, "FOLDER");
+    EXPECT_THAT(folder.parents, ElementsAre("root"));
+    EXPECT_FALSE(folder.trashed);
+    EXPECT_EQ(folder.createdTime.toString(), "2015-03-02T10:00:00.123000Z");
+  }
+}
+
+TEST_F(AmazonDriveClientTest, CreationThatNamesNoFolderIsALocalFailure) {
+  for (const char* body :
+       {"", "{}", "[]", "<html></html>", R"({"name":"New"})", R"({"id":"","name":"New"})",
+        R"({"id":null,"name":"New"})", R"({"id":7,"name":"New"})", R"({"data":[{"id":"n1"}]})",
+        R"({"id":"n1","name":"N\u0000"})", R"({"id":"n1"} x)", R"({"id":"n1")"}) {
+    enqueue(answer(200, body));
+    const auto outcome = create();
+    EXPECT_FALSE(outcome.isSuccess()) << body;
+    expectMalformed(outcome.getError(), body);
+  }
+}
+
+TEST_F(AmazonDriveClientTest, OneSlashStandsBeforeNodes) {
+  for (const char* endpoint :
+       {"https://cdws.example.test/drive/v1/", "https://cdws.example.test/drive/v1"}) {
+    auto request = newFolder("New");
+    request.endpoint = endpoint;
+    bodyOf(request);
+    EXPECT_EQ(world.lines().back(), kNodes) << endpoint;
+  }
+  for (const char* endpoint :
+       {"https://cdws.example.test:8443/", "HTTPS://CDWS.example.test:8443"}) {
+    auto request = newFolder("New");
+    request.endpoint = endpoint;
+    bodyOf(request);
+    EXPECT_EQ(world.lines().back(), "POST https://cdws.example.test:8443/nodes") << endpoint;
+  }
+}
+
+TEST_F(AmazonDriveClientTest, TokenGoesToSecureAddressesOnly) {
+  for (const char* endpoint :
+       {"", "http://cdws.example.test/drive/v1/", "http://127.0.0.1/", "cdws.example.test",
+        "https://", "https://user:password@cdws.example.test/", "file:///etc/passwd"}) {
+    auto creation = newFolder("New");
+    creation.endpoint = endpoint;
+    Model::ListFileResourceRequest query;
+    query.endpoint = endpoint;
+    const auto folder = create(creation);
+    const auto list = world.client()->listFileResource(query);
+    for (const auto& error : {folder.getError(), list.getError()}) {
+      EXPECT_EQ(error.errorType, CoreErrors::LocalFailure) << endpoint;
+      EXPECT_EQ(error.exceptionName, "InvalidRequest") << endpoint;
+      EXPECT_EQ(error.message.find("password"), std::string::npos);
+    }
+    EXPECT_FALSE(folder.isSuccess() || list.isSuccess()) << endpoint;
+  }
+  EXPECT_THAT(world.lines(), IsEmpty());
+}
+
+TEST_F(AmazonDriveClientTest, ErrorsAreNamedByTheService) {
+  enqueue(answer(409, R"({"logref":"c1","message":"Node with the name New already exists",)"
+                      R"("code":"NAME_ALREADY_EXISTS","info":{"nodeId":"abc"}})"));
+  const auto error = create().getError();
+  EXPECT_EQ(error.exceptionName, "NAME_ALREADY_EXISTS");
+  EXPECT_THAT(error.message, HasSubstr("already exists"));
+  EXPECT_EQ(error.httpResponseCode, 409);
+  EXPECT_THAT(world.lines(), SizeIs(1));
+}
+
+TEST_F(AmazonDriveClientTest, ExpiredTokenIsRefreshed) {
+  enqueue(answer(401));
+  enqueue(answer(200, R"({"access_token":"token-2"})"));
+  enqueue(answer(201, kNode));
+  EXPECT_TRUE(create().isSuccess());
+  EXPECT_THAT(world.lines(), ElementsAre(kNodes, "POST https://login.example.test/token", kNodes));
+  EXPECT_EQ(world.transport->requests().at(2).headers.at("authorization"), "Bearer token-2");
+  EXPECT_THAT(world.delays(), ElementsAre(1000));
+}
+
+TEST_F(AmazonDriveClientTest, CreationIsSentAgainOnlyIfItWasNotCarriedOut) {
+  for (const int status : {429, 503}) {
+    enqueue(answer(status));
+    enqueue(answer(201, kNode));
+    EXPECT_TRUE(create().isSuccess()) << status;
+  }
+  enqueue(noAnswer(Kind::Unreachable, "CURLE_COULDNT_CONNECT", "refused", false));
+  enqueue(answer(201, kNode));
+  EXPECT_TRUE(create().isSuccess());
+  EXPECT_THAT(world.lines(), SizeIs(6));
+
+  for (const int status : {500, 502, 504}) {
+    enqueue(answer(status));
+    EXPECT_EQ(create().getError().httpResponseCode, status);
+  }
+  enqueue(noAnswer(Kind::Interrupted, "CURLE_RECV_ERROR", "reset", true));
+  EXPECT_EQ(create().getError().exceptionName, "CURLE_RECV_ERROR");
+  EXPECT_THAT(world.lines(), SizeIs(10));
+}
+
+TEST_F(AmazonDriveClientTest, QueriesAreSentAgainAfterTemporaryFailures) {
+  enqueue(answer(500));
+  enqueue(answer(504));
+  enqueue(noAnswer(Kind::Interrupted, "CURLE_RECV_ERROR", "reset", true));
+  EXPECT_TRUE(profileFrom("{}").isSuccess());
+  EXPECT_THAT(world.lines(), SizeIs(4));
+  EXPECT_THAT(world.delays(), ElementsAre(1000, 2000, 3000));
+}
+
+TEST_F(AmazonDriveClientTest, NothingElseIsSentAgain) {
+  for (const int status : {302, 400, 403, 404, 409}) {
+    enqueue(answer(status, "", {{"location", "https://elsewhere.example.test/"}}));
+    EXPECT_EQ(world.client()->getEndpoint({}).getError().httpResponseCode, status);
+  }
+  EXPECT_THAT(world.lines(), SizeIs(5));
+}
+
+}  // namespace
