@@ -22,15 +22,15 @@ using CloudStorage::Http::TrustAnchors;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
-using TestSupport::alwaysAnswer;
-using TestSupport::httpAnswer;
+using TestSupport::alwaysSend;
+using TestSupport::httpResponse;
 using TestSupport::LoopbackServer;
 using Kind = TransportFailure::Kind;
 
 // Base64 of "us:er:pass word", whose first part holds a colon.
 const std::string kBasicCredentials = "Proxy-Authorization: Basic dXM6ZXI6cGFzcyB3b3Jk\r\n";
 const std::string kAskForBasic =
-    httpAnswer("407 Who are you", "no", "Proxy-Authenticate: Basic realm=\"test\"\r\n");
+    httpResponse("407 Who are you", "no", "Proxy-Authenticate: Basic realm=\"test\"\r\n");
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -70,7 +70,7 @@ class CurlTransportProxy : public testing::Test {
   }
 
   TestSupport::TestAuthority authority_;
-  LoopbackServer service_{alwaysAnswer(httpAnswer("200 OK", "from the service")),
+  LoopbackServer service_{alwaysSend(httpResponse("200 OK", "from the service")),
                           authority_.serverContext("IP:127.0.0.1")};
 };
 
@@ -125,7 +125,7 @@ TEST_F(CurlTransportProxy, WrongCredentialsMakeTheServiceUnreachableAndAreNotTol
 TEST_F(CurlTransportProxy, RefusedTunnelIsNamedWithItsStatus) {
   const std::vector<std::string> refusals = {"403 Forbidden", "502 Bad Gateway", "407 Who are you"};
   for (const std::string& status : refusals) {
-    LoopbackServer proxy(alwaysAnswer(httpAnswer(status, "<html>no</html>", "X-A: 1\r\n")));
+    LoopbackServer proxy(alwaysSend(httpResponse(status, "<html>no</html>", "X-A: 1\r\n")));
     const Response response = CurlTransport(through(proxy)).send(secretRequest());
     EXPECT_EQ(response.status, 0);
     EXPECT_EQ(response.body, "");
@@ -147,7 +147,7 @@ TEST_F(CurlTransportProxy, ProxyThatHangsUpLeavesNoDoubtThatNothingHasRun) {
 }
 
 TEST_F(CurlTransportProxy, PlainRequestsAreHandedToTheProxyWhole) {
-  LoopbackServer proxy(alwaysAnswer(httpAnswer("200 OK", "from the proxy")));
+  LoopbackServer proxy(alwaysSend(httpResponse("200 OK", "from the proxy")));
   Request request = TestSupport::requestTo(Method::Put, "http://service.invalid/a/../b?c=d");
   request.body = "body";
   EXPECT_EQ(CurlTransport(through(proxy)).send(request).body, "from the proxy");
@@ -160,7 +160,7 @@ TEST_F(CurlTransportProxy, PlainRequestsAreHandedToTheProxyWhole) {
 TEST_F(CurlTransportProxy, PlainRequestIsRepeatedWholeWithCredentials) {
   LoopbackServer proxy([](LoopbackServer::Connection& connection) {
     while (const auto request = connection.readRequest()) {
-      connection.send(contains(*request, kBasicCredentials) ? httpAnswer("200 OK", "welcome")
+      connection.send(contains(*request, kBasicCredentials) ? httpResponse("200 OK", "welcome")
                                                             : kAskForBasic);
     }
   });
@@ -174,7 +174,7 @@ TEST_F(CurlTransportProxy, PlainRequestIsRepeatedWholeWithCredentials) {
 }
 
 TEST_F(CurlTransportProxy, RefusalOfAPlainRequestIsAnAnswer) {
-  LoopbackServer proxy(alwaysAnswer(kAskForBasic));
+  LoopbackServer proxy(alwaysSend(kAskForBasic));
   const Response response =
       CurlTransport(through(proxy))
           .send(TestSupport::requestTo(Method::Get, "http://service.invalid/"));
