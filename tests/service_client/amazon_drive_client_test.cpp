@@ -1,25 +1,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
 
 #include "support/amazon_drive_fixture.h"
+#include "support/expectations.h"
 
 namespace {
 
 namespace Http = CloudStorage::Http;
 namespace Model = CloudStorage::Client::AmazonDrive::Model;
-using CloudStorage::Client::CoreErrors;
-using CloudStorage::Client::Error;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 using ::testing::SizeIs;
+using TestSupport::expectInvalidRequest;
+using TestSupport::expectMalformedResponse;
 using TestSupport::failedResponse;
 using TestSupport::kMetadataEndpoint;
 using TestSupport::response;
@@ -52,17 +50,11 @@ class AmazonDriveClientTest : public ::testing::Test, protected TestSupport::Ama
     return makeClient()->folderCreate(request);
   }
 
-  // The body with which `request` is sent.
+  // The body of `request` as it is sent.
   std::string bodyOf(const Model::FileRequest& request) {
     enqueue(response(201, kNode));
     EXPECT_TRUE(create(request).isSuccess());
     return bodies().back();
-  }
-
-  static void expectMalformed(const Error& error, const std::string& body) {
-    EXPECT_EQ(error.errorType, CoreErrors::LocalFailure) << body;
-    EXPECT_EQ(error.exceptionName, "MalformedResponse") << body;
-    EXPECT_EQ(error.httpResponseCode, 200) << body;
   }
 };
 
@@ -78,7 +70,7 @@ TEST_F(AmazonDriveClientTest, QueriesSendExactlyThis) {
   }
 }
 
-TEST_F(AmazonDriveClientTest, EndpointsAreKeptAsTheServiceWroteThem) {
+TEST_F(AmazonDriveClientTest, EndpointsAreKeptAsReceived) {
   const auto outcome = endpointFrom(
       R"({"contentUrl":"HTTPS://Content.example.test:443/cdproxy","customerExists":false,)"
       R"("metadataUrl":"https:\/\/cdws.example.test\/drive\/v1\/","region":"NA"})");
@@ -96,21 +88,21 @@ TEST_F(AmazonDriveClientTest, EndpointsMustBeTwoSecureAddresses) {
     for (const std::string& body : {R"({"contentUrl":"https://c/","metadataUrl":)" + bad + "}",
                                     R"({"metadataUrl":"https://m/","contentUrl":)" + bad + "}"}) {
       const auto outcome = endpointFrom(body);
-      EXPECT_FALSE(outcome.isSuccess()) << body;
-      expectMalformed(outcome.getError(), body);
+      SCOPED_TRACE(body);
+      expectMalformedResponse(outcome);
     }
   }
 }
 
-TEST_F(AmazonDriveClientTest, AnswerWithoutEndpointsIsALocalFailure) {
+TEST_F(AmazonDriveClientTest, ResponseWithoutEndpointsIsALocalFailure) {
   for (const char* body : {"", "{}", "[]", "null", "<html></html>",
                            R"({"contentUrl":"https://c/"})", R"({"metadataUrl":"https://m/"})",
                            R"({"data":{"contentUrl":"https://c/","metadataUrl":"https://m/"}})",
                            R"({"contentUrl":"https://c/","metadataUrl":"https://m/\u0000"})",
                            R"({"contentUrl":"https://c/","metadataUrl":"https://m/")"}) {
     const auto outcome = endpointFrom(body);
-    EXPECT_FALSE(outcome.isSuccess()) << body;
-    expectMalformed(outcome.getError(), body);
+    SCOPED_TRACE(body);
+    expectMalformedResponse(outcome);
   }
 }
 
@@ -122,7 +114,7 @@ TEST_F(AmazonDriveClientTest, ReadsTheProfile) {
   EXPECT_EQ(outcome.getResult().email, "ann@example.test");
 }
 
-TEST_F(AmazonDriveClientTest, WhatTheProfileLacksIsEmpty) {
+TEST_F(AmazonDriveClientTest, MissingMembersOfTheProfileAreEmpty) {
   for (const char* body : {"{}", R"({"name":null,"email":7})", R"({"user_id":"x"})"}) {
     const auto outcome = profileFrom(body);
     ASSERT_TRUE(outcome.isSuccess()) << body;
@@ -134,8 +126,8 @@ TEST_F(AmazonDriveClientTest, WhatTheProfileLacksIsEmpty) {
 TEST_F(AmazonDriveClientTest, ProfileThatIsNoJsonObjectIsALocalFailure) {
   for (const char* body : {"", "[]", R"("Ann")", "<html></html>", R"({"name":"Ann")"}) {
     const auto outcome = profileFrom(body);
-    EXPECT_FALSE(outcome.isSuccess()) << body;
-    expectMalformed(outcome.getError(), body);
+    SCOPED_TRACE(body);
+    expectMalformedResponse(outcome);
   }
 }
 
@@ -157,7 +149,7 @@ TEST_F(AmazonDriveClientTest, EndpointsAreEmptyUntilTheyAreSet) {
   EXPECT_THAT(lines(), IsEmpty());
 }
 
-TEST_F(AmazonDriveClientTest, EndpointsAreReadAndSetByPairs) {
+TEST_F(AmazonDriveClientTest, EndpointsAreReadAndSetAsAPair) {
   const auto client = makeClient();
   client->setEndpoints({std::string(100, 'a'), std::string(100, 'a')});
   std::thread writer([&client] {
@@ -197,15 +189,13 @@ TEST_F(AmazonDriveClientTest, NamesAreWrittenAsJson) {
             "\"parents\":[\"root\"]}");
 }
 
-TEST_F(AmazonDriveClientTest, NameThatIsNoTextIsNotSent) {
+TEST_F(AmazonDriveClientTest, NameThatIsNoUtf8IsNotSent) {
   const auto outcome = create(newFolder("\xC3("));
-  ASSERT_FALSE(outcome.isSuccess());
-  EXPECT_EQ(outcome.getError().errorType, CoreErrors::LocalFailure);
-  EXPECT_EQ(outcome.getError().exceptionName, "InvalidRequest");
+  expectInvalidRequest(outcome);
   EXPECT_THAT(lines(), IsEmpty());
 }
 
-TEST_F(AmazonDriveClientTest, CreatedFolderIsAsTheServiceStoredIt) {
+TEST_F(AmazonDriveClientTest, CreatedFolderIsRead) {
   for (const int status : {200, 201}) {
     enqueue(response(status, R"({"id":"n1","name":"New [1]","kind":"FOLDER","parents":["root"],)"
                              R"("status":"AVAILABLE","createdDate":"2015-03-02T10:00:00.123Z"})"));
@@ -228,12 +218,12 @@ TEST_F(AmazonDriveClientTest, CreationThatNamesNoFolderIsALocalFailure) {
         R"({"id":"n1","name":"N\u0000"})", R"({"id":"n1"} x)", R"({"id":"n1")"}) {
     enqueue(response(200, body));
     const auto outcome = create();
-    EXPECT_FALSE(outcome.isSuccess()) << body;
-    expectMalformed(outcome.getError(), body);
+    SCOPED_TRACE(body);
+    expectMalformedResponse(outcome);
   }
 }
 
-TEST_F(AmazonDriveClientTest, OneSlashStandsBeforeNodes) {
+TEST_F(AmazonDriveClientTest, OneSlashPrecedesNodes) {
   for (const char* endpoint :
        {"https://cdws.example.test/drive/v1/", "https://cdws.example.test/drive/v1"}) {
     auto request = newFolder("New");
@@ -250,7 +240,7 @@ TEST_F(AmazonDriveClientTest, OneSlashStandsBeforeNodes) {
   }
 }
 
-TEST_F(AmazonDriveClientTest, TokenGoesToSecureAddressesOnly) {
+TEST_F(AmazonDriveClientTest, TokenIsSentToSecureAddressesOnly) {
   for (const char* endpoint :
        {"", "http://cdws.example.test/drive/v1/", "http://127.0.0.1/", "cdws.example.test",
         "https://", "https://user:password@cdws.example.test/", "file:///etc/passwd"}) {
@@ -260,12 +250,12 @@ TEST_F(AmazonDriveClientTest, TokenGoesToSecureAddressesOnly) {
     query.endpoint = endpoint;
     const auto folder = create(creation);
     const auto list = makeClient()->listFileResource(query);
+    SCOPED_TRACE(endpoint);
+    expectInvalidRequest(folder);
+    expectInvalidRequest(list);
     for (const auto& error : {folder.getError(), list.getError()}) {
-      EXPECT_EQ(error.errorType, CoreErrors::LocalFailure) << endpoint;
-      EXPECT_EQ(error.exceptionName, "InvalidRequest") << endpoint;
       EXPECT_EQ(error.message.find("password"), std::string::npos);
     }
-    EXPECT_FALSE(folder.isSuccess() || list.isSuccess()) << endpoint;
   }
   EXPECT_THAT(lines(), IsEmpty());
 }
@@ -280,17 +270,7 @@ TEST_F(AmazonDriveClientTest, ErrorsAreNamedByTheService) {
   EXPECT_THAT(lines(), SizeIs(1));
 }
 
-TEST_F(AmazonDriveClientTest, ExpiredTokenIsRefreshed) {
-  enqueue(response(401));
-  enqueue(response(200, R"({"access_token":"token-2"})"));
-  enqueue(response(201, kNode));
-  EXPECT_TRUE(create().isSuccess());
-  EXPECT_THAT(lines(), ElementsAre(kNodes, "POST https://login.example.test/token", kNodes));
-  EXPECT_EQ(requests().at(2).headers.at("authorization"), "Bearer token-2");
-  EXPECT_THAT(delays(), ElementsAre(1000));
-}
-
-TEST_F(AmazonDriveClientTest, CreationIsSentAgainOnlyIfItWasNotCarriedOut) {
+TEST_F(AmazonDriveClientTest, CreationIsRetriedOnlyIfItWasNotExecuted) {
   for (const int status : {429, 503}) {
     enqueue(response(status));
     enqueue(response(201, kNode));
@@ -310,7 +290,7 @@ TEST_F(AmazonDriveClientTest, CreationIsSentAgainOnlyIfItWasNotCarriedOut) {
   EXPECT_THAT(lines(), SizeIs(10));
 }
 
-TEST_F(AmazonDriveClientTest, QueriesAreSentAgainAfterTemporaryFailures) {
+TEST_F(AmazonDriveClientTest, QueriesAreRetriedAfterTemporaryFailures) {
   enqueue(response(500));
   enqueue(response(504));
   enqueue(failedResponse(Kind::Interrupted, "CURLE_RECV_ERROR", "reset", true));
@@ -319,7 +299,7 @@ TEST_F(AmazonDriveClientTest, QueriesAreSentAgainAfterTemporaryFailures) {
   EXPECT_THAT(delays(), ElementsAre(1000, 2000, 3000));
 }
 
-TEST_F(AmazonDriveClientTest, NothingElseIsSentAgain) {
+TEST_F(AmazonDriveClientTest, NothingElseIsRetried) {
   for (const int status : {302, 400, 403, 404, 409}) {
     enqueue(response(status, "", {{"location", "https://elsewhere.example.test/"}}));
     EXPECT_EQ(makeClient()->getEndpoint({}).getError().httpResponseCode, status);

@@ -1,4 +1,4 @@
-// The way through an HTTP proxy.
+// HTTP proxies.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,9 +27,9 @@ using TestSupport::httpResponse;
 using TestSupport::LoopbackServer;
 using Kind = TransportFailure::Kind;
 
-// Base64 of "us:er:pass word", whose first part holds a colon.
+// Base64 of "us:er:pass word"; the user name contains a colon.
 const std::string kBasicCredentials = "Proxy-Authorization: Basic dXM6ZXI6cGFzcyB3b3Jk\r\n";
-const std::string kAskForBasic =
+const std::string kBasicChallenge =
     httpResponse("407 Who are you", "no", "Proxy-Authenticate: Basic realm=\"test\"\r\n");
 
 bool contains(const std::string& text, const std::string& part) {
@@ -38,7 +38,7 @@ bool contains(const std::string& text, const std::string& part) {
 
 class CurlTransportProxy : public testing::Test {
  protected:
-  /// Options for the way through `proxy`.
+  /// Options for `proxy`.
   CurlTransport::Options through(const LoopbackServer& proxy, std::string username = "",
                                  std::string password = "") const {
     CurlTransport::Options options;
@@ -48,12 +48,13 @@ class CurlTransportProxy : public testing::Test {
     return options;
   }
 
-  /// A proxy that builds tunnels to `service_`, with `asking` only for those who give credentials.
-  LoopbackServer::Script tunnels(bool asking) const {
-    return [this, asking](LoopbackServer::Connection& connection) {
+  /// A proxy that opens tunnels to `service_`, with `requiresCredentials` only for clients that
+  /// send them.
+  LoopbackServer::Script tunnels(bool requiresCredentials) const {
+    return [this, requiresCredentials](LoopbackServer::Connection& connection) {
       while (const auto request = connection.readRequest()) {
-        if (asking && !contains(*request, kBasicCredentials)) {
-          connection.send(kAskForBasic);
+        if (requiresCredentials && !contains(*request, kBasicCredentials)) {
+          connection.send(kBasicChallenge);
           continue;
         }
         connection.send("HTTP/1.1 200 Connected\r\nX-Proxy: 1\r\n\r\n");
@@ -74,7 +75,7 @@ class CurlTransportProxy : public testing::Test {
                           authority_.serverContext("IP:127.0.0.1")};
 };
 
-TEST_F(CurlTransportProxy, TunnelCarriesTheRequestAndShowsTheProxyNothingOfIt) {
+TEST_F(CurlTransportProxy, TunnelHidesTheRequestFromTheProxy) {
   LoopbackServer proxy(tunnels(false));
   const Response response = CurlTransport(through(proxy)).send(secretRequest());
   EXPECT_EQ(response.status, 200);
@@ -88,7 +89,7 @@ TEST_F(CurlTransportProxy, TunnelCarriesTheRequestAndShowsTheProxyNothingOfIt) {
   EXPECT_THAT(service_.requests().front(), HasSubstr("authorization: Bearer token\r\n"));
 }
 
-TEST_F(CurlTransportProxy, TunnelIsUsedAgain) {
+TEST_F(CurlTransportProxy, TunnelIsReused) {
   LoopbackServer proxy(tunnels(false));
   CurlTransport transport(through(proxy));
   for (int i = 0; i < 10; ++i) ASSERT_EQ(transport.send(secretRequest()).status, 200);
@@ -96,7 +97,7 @@ TEST_F(CurlTransportProxy, TunnelIsUsedAgain) {
   EXPECT_EQ(proxy.requests().size(), 1U);
 }
 
-TEST_F(CurlTransportProxy, CredentialsAreGivenToAProxyThatAsks) {
+TEST_F(CurlTransportProxy, CredentialsAreSentToAProxyThatRequiresThem) {
   LoopbackServer proxy(tunnels(true));
   const Response response =
       CurlTransport(through(proxy, "us:er", "pass word")).send(secretRequest());
@@ -109,7 +110,7 @@ TEST_F(CurlTransportProxy, CredentialsAreGivenToAProxyThatAsks) {
   EXPECT_THAT(service_.requests().front(), Not(HasSubstr("Proxy-Authorization")));
 }
 
-TEST_F(CurlTransportProxy, WrongCredentialsMakeTheServiceUnreachableAndAreNotTold) {
+TEST_F(CurlTransportProxy, WrongCredentialsMakeTheServiceUnreachableAndAreNotReported) {
   LoopbackServer proxy(tunnels(true));
   const Response response =
       CurlTransport(through(proxy, "somebody", "hidden")).send(secretRequest());
@@ -122,7 +123,7 @@ TEST_F(CurlTransportProxy, WrongCredentialsMakeTheServiceUnreachableAndAreNotTol
   EXPECT_THAT(response.failure->message, Not(HasSubstr("hidden")));
 }
 
-TEST_F(CurlTransportProxy, RefusedTunnelIsNamedWithItsStatus) {
+TEST_F(CurlTransportProxy, ErrorOfARefusedTunnelHasItsStatus) {
   const std::vector<std::string> refusals = {"403 Forbidden", "502 Bad Gateway", "407 Who are you"};
   for (const std::string& status : refusals) {
     LoopbackServer proxy(alwaysSend(httpResponse(status, "<html>no</html>", "X-A: 1\r\n")));
@@ -139,14 +140,14 @@ TEST_F(CurlTransportProxy, RefusedTunnelIsNamedWithItsStatus) {
   EXPECT_EQ(service_.connectionCount(), 0U);
 }
 
-TEST_F(CurlTransportProxy, ProxyThatHangsUpLeavesNoDoubtThatNothingHasRun) {
+TEST_F(CurlTransportProxy, ProxyThatClosesTheConnectionCannotHaveRunTheRequest) {
   LoopbackServer proxy([](LoopbackServer::Connection& connection) { connection.readRequest(); });
   const Response response = CurlTransport(through(proxy)).send(secretRequest());
   ASSERT_TRUE(response.failure);
   EXPECT_FALSE(response.failure->requestMayHaveRun);
 }
 
-TEST_F(CurlTransportProxy, PlainRequestsAreHandedToTheProxyWhole) {
+TEST_F(CurlTransportProxy, PlainRequestsAreSentToTheProxyUnchanged) {
   LoopbackServer proxy(alwaysSend(httpResponse("200 OK", "from the proxy")));
   Request request = TestSupport::requestTo(Method::Put, "http://service.invalid/a/../b?c=d");
   request.body = "body";
@@ -157,11 +158,11 @@ TEST_F(CurlTransportProxy, PlainRequestsAreHandedToTheProxyWhole) {
   EXPECT_THAT(proxy.requests().front(), HasSubstr("Host: service.invalid\r\n"));
 }
 
-TEST_F(CurlTransportProxy, PlainRequestIsRepeatedWholeWithCredentials) {
+TEST_F(CurlTransportProxy, PlainRequestIsRetriedCompletelyWithCredentials) {
   LoopbackServer proxy([](LoopbackServer::Connection& connection) {
     while (const auto request = connection.readRequest()) {
       connection.send(contains(*request, kBasicCredentials) ? httpResponse("200 OK", "welcome")
-                                                            : kAskForBasic);
+                                                            : kBasicChallenge);
     }
   });
   Request request = TestSupport::requestTo(Method::Put, "http://service.invalid/");
@@ -173,8 +174,8 @@ TEST_F(CurlTransportProxy, PlainRequestIsRepeatedWholeWithCredentials) {
   EXPECT_THAT(proxy.requests().back(), testing::EndsWith("\r\n\r\nthe body"));
 }
 
-TEST_F(CurlTransportProxy, RefusalOfAPlainRequestIsAnAnswer) {
-  LoopbackServer proxy(alwaysSend(kAskForBasic));
+TEST_F(CurlTransportProxy, RefusalOfAPlainRequestIsAResponse) {
+  LoopbackServer proxy(alwaysSend(kBasicChallenge));
   const Response response =
       CurlTransport(through(proxy))
           .send(TestSupport::requestTo(Method::Get, "http://service.invalid/"));
@@ -194,7 +195,7 @@ TEST_F(CurlTransportProxy, UnreachableProxyCannotHaveRunTheRequest) {
   EXPECT_THAT(response.failure->message, Not(HasSubstr("hidden")));
 }
 
-TEST_F(CurlTransportProxy, CredentialsInsideTheProxysAddressAreNotTold) {
+TEST_F(CurlTransportProxy, CredentialsInsideTheProxysAddressAreNotReported) {
   const std::vector<std::string> addresses = {
       "http://somebody:hidden@no host",
       "http://somebody:hidden@" + std::string(64, 'a') + ".invalid",

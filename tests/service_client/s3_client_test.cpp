@@ -1,15 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "Auth/AWSV4Signer.h"
 #include "CloudStorage/Client/S3/S3Client.h"
+#include "support/expectations.h"
 #include "support/s3_fixture.h"
 
 namespace {
@@ -26,6 +24,8 @@ using ::testing::Field;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 using ::testing::SizeIs;
+using TestSupport::expectInvalidRequest;
+using TestSupport::expectMalformedResponse;
 using TestSupport::response;
 using TestSupport::s3Error;
 
@@ -42,14 +42,14 @@ class S3ClientTest : public ::testing::Test, protected TestSupport::S3Fixture {
     return makeClient(endpoint, region)->listBuckets();
   }
 
-  // The listing that `body` stands for.
+  // The outcome of a listing whose response has `body`.
   Outcome<ListBucketsResult, Error> read(const std::string& body,
                                          Http::HeaderValueCollection headers = {}) {
     enqueue(response(200, body, std::move(headers)));
     return list();
   }
 
-  // The listing of a single bucket whose name is written `name`.
+  // The name of the only bucket in a listing, where it is written as `name`.
   std::string nameFrom(const std::string& name) {
     const auto outcome = read("<ListAllMyBucketsResult><Buckets><Bucket><Name>" + name +
                               "</Name></Bucket></Buckets></ListAllMyBucketsResult>");
@@ -81,7 +81,7 @@ TEST_F(S3ListBuckets, RequestIsExactlyThis) {
           Pair("x-amz-date", "20240229T083015Z")));
 }
 
-TEST_F(S3ListBuckets, GoesToTheBasePathAndPortOfTheEndpoint) {
+TEST_F(S3ListBuckets, IsSentToTheBasePathAndPortOfTheEndpoint) {
   enqueue(response(200, kEmptyList));
   EXPECT_TRUE(list("http://store.example.test:9000/base/").isSuccess());
   EXPECT_THAT(addresses(), ElementsAre("http://store.example.test:9000/base"));
@@ -105,7 +105,7 @@ TEST_F(S3ListBuckets, GivesNamesAndDatesInTheServicesOrder) {
                           isBucket("alpha.old", "2013-01-20T17:00:00.000Z"), isBucket("zebra")));
 }
 
-TEST_F(S3ListBuckets, NeedsNoNamespaceAndTakesAnyPrefix) {
+TEST_F(S3ListBuckets, NamespacesAndPrefixesDoNotMatter) {
   for (const char* body :
        {"<ListAllMyBucketsResult><Buckets><Bucket><Name>a</Name></Bucket></Buckets>"
         "</ListAllMyBucketsResult>",
@@ -117,7 +117,7 @@ TEST_F(S3ListBuckets, NeedsNoNamespaceAndTakesAnyPrefix) {
   }
 }
 
-TEST_F(S3ListBuckets, OverlooksElementsItDoesNotKnow) {
+TEST_F(S3ListBuckets, UnknownElementsAreIgnored) {
   const auto outcome = read(
       "<ListAllMyBucketsResult><New><Bucket><Name>no</Name></Bucket></New><Buckets><Other/>"
       "<Bucket><BucketRegion>eu-west-1</BucketRegion><New><Name>no</Name></New><Name>yes</Name>"
@@ -139,11 +139,11 @@ TEST_F(S3ListBuckets, NamesAreDecodedAndNotTrimmed) {
   EXPECT_EQ(nameFrom("a&amp;b&lt;c&gt;&quot;&apos;"), "a&b<c>\"'");
   EXPECT_EQ(nameFrom("&#x1b;&#233;"), "\x1b\xC3\xA9");
   EXPECT_EQ(nameFrom("<![CDATA[a<b]]>"), "a<b");
-  EXPECT_EQ(nameFrom("  two  blanks "), "  two  blanks ");
+  EXPECT_EQ(nameFrom("  two  spaces "), "  two  spaces ");
   EXPECT_EQ(nameFrom("\xE6\x97\xA5\xE6\x9C\xAC"), "\xE6\x97\xA5\xE6\x9C\xAC");
 }
 
-TEST_F(S3ListBuckets, AnswerThatIsNoListIsALocalFailure) {
+TEST_F(S3ListBuckets, ResponseThatIsNoListIsALocalFailure) {
   for (const char* body :
        {"", " \n", "no markup", "<html><body>Welcome to our network</body></html>",
         "<!DOCTYPE html><html><body></body></html>",
@@ -152,10 +152,8 @@ TEST_F(S3ListBuckets, AnswerThatIsNoListIsALocalFailure) {
         "<ListBucketResult/>", "<Error/>", "<Error><Message>of no code</Message></Error>",
         R"({"buckets":[]})"}) {
     const auto outcome = read(body, {{"content-type", "text/html"}});
-    ASSERT_FALSE(outcome.isSuccess()) << body;
-    EXPECT_EQ(outcome.getError().errorType, CoreErrors::LocalFailure) << body;
-    EXPECT_EQ(outcome.getError().exceptionName, "MalformedResponse") << body;
-    EXPECT_EQ(outcome.getError().httpResponseCode, 200) << body;
+    SCOPED_TRACE(body);
+    expectMalformedResponse(outcome);
   }
   EXPECT_THAT(delays(), IsEmpty());
 }
@@ -188,21 +186,18 @@ TEST_F(S3ListBuckets, EachAttemptIsSignedWithTheTimeOfItsSending) {
 
 using S3Endpoints = S3ClientTest;
 
-TEST_F(S3Endpoints, UnusableOneFailsTheFirstRequestAndSendsNothing) {
+TEST_F(S3Endpoints, UnusableEndpointFailsTheFirstRequestAndSendsNothing) {
   for (const char* endpoint : {"ftp://store.test", "store test", "https://user:secret@store.test",
                                "https://store.test?a=1", "https://"}) {
     const auto outcome = list(endpoint);
-    ASSERT_FALSE(outcome.isSuccess());
-    EXPECT_EQ(outcome.getError().errorType, CoreErrors::LocalFailure);
-    EXPECT_EQ(outcome.getError().exceptionName, "InvalidRequest");
-    EXPECT_EQ(outcome.getError().httpResponseCode, 0);
+    expectInvalidRequest(outcome);
     EXPECT_EQ(outcome.getError().message.find("secret"), std::string::npos);
   }
   EXPECT_THAT(requests(), IsEmpty());
   EXPECT_THAT(strategy->calls(), IsEmpty());
 }
 
-TEST_F(S3Endpoints, RegionIsTheGivenOneElseTheHostsElseTheCredentials) {
+TEST_F(S3Endpoints, RegionIsThatOfTheSessionOrTheHostOrTheCredential) {
   for (int i = 0; i < 5; ++i) enqueue(response(200, kEmptyList));
   list("s3.eu-west-1.amazonaws.com", "given-1");
   list("s3.eu-west-1.amazonaws.com");
@@ -213,7 +208,7 @@ TEST_F(S3Endpoints, RegionIsTheGivenOneElseTheHostsElseTheCredentials) {
               ElementsAre("given-1", "eu-west-1", "eu-central-1", "us-east-1", "us-east-1"));
 }
 
-TEST_F(S3Endpoints, RealConstructorConnectsToNothing) {
+TEST_F(S3Endpoints, ConstructorDoesNotConnect) {
   const CloudStorage::Client::S3::S3Client client("no endpoint", "", nullptr, nullptr, nullptr,
                                                   nullptr, nullptr, nullptr, {});
   EXPECT_FALSE(client.listBuckets().isSuccess());
@@ -225,7 +220,7 @@ std::string wrongRegion(const std::string& expected) {
 
 using S3RegionCorrection = S3ClientTest;
 
-TEST_F(S3RegionCorrection, SignsAgainAtOnceAndRemembers) {
+TEST_F(S3RegionCorrection, SignsAgainAtOnceAndStoresTheRegion) {
   enqueue(response(400, wrongRegion("eu-central-1")));
   enqueue(response(200, kEmptyList));
   enqueue(response(200, kEmptyList));
@@ -256,7 +251,7 @@ TEST_F(S3RegionCorrection, HappensOnceACallOverAllAttempts) {
   EXPECT_THAT(regions(), ElementsAre("us-east-1", "eu-central-1", "eu-central-1"));
 }
 
-TEST_F(S3RegionCorrection, RemembersWhatALaterCallIsTold) {
+TEST_F(S3RegionCorrection, StoresTheRegionOfALaterCorrection) {
   enqueue(response(400, wrongRegion("eu-central-1")));
   enqueue(response(200, kEmptyList));
   enqueue(response(400, wrongRegion("eu-west-1")));
@@ -277,7 +272,7 @@ TEST_F(S3RegionCorrection, RefusesWhatIsNoOtherRegion) {
   EXPECT_THAT(regions(), ::testing::Each("us-east-1"));
 }
 
-TEST_F(S3RegionCorrection, NeedsThatVeryAnswer) {
+TEST_F(S3RegionCorrection, RequiresStatusCodeAndRegion) {
   const Http::HeaderValueCollection region = {{"x-amz-bucket-region", "eu-west-1"}};
   enqueue(response(301, s3Error("PermanentRedirect", "<Region>eu-west-1</Region>"), region));
   enqueue(response(400, s3Error("InvalidRequest", "<Region>eu-west-1</Region>"), region));
@@ -289,7 +284,7 @@ TEST_F(S3RegionCorrection, NeedsThatVeryAnswer) {
 
 using S3ClockCorrection = S3ClientTest;
 
-TEST_F(S3ClockCorrection, TakesTheServicesTimeAndRemembersTheDifference) {
+TEST_F(S3ClockCorrection, UsesTheServicesTimeAndStoresTheDifference) {
   enqueue(response(
       403, s3Error("RequestTimeTooSkewed", "<ServerTime>2024-03-01T00:00:15.500Z</ServerTime>")));
   enqueue(response(503));
@@ -303,7 +298,7 @@ TEST_F(S3ClockCorrection, TakesTheServicesTimeAndRemembersTheDifference) {
   EXPECT_THAT(delays(), ElementsAre(1000)) << "for the 503 alone";
 }
 
-TEST_F(S3ClockCorrection, TakesTheDateHeaderIfTheErrorNamesNoTime) {
+TEST_F(S3ClockCorrection, UsesTheDateHeaderIfTheErrorHasNoUsableTime) {
   const Http::HeaderValueCollection date = {{"date", "Thu, 29 Feb 2024 07:00:00 GMT"}};
   enqueue(response(403, s3Error("RequestTimeTooSkewed"), date));
   enqueue(response(200, kEmptyList));
@@ -324,7 +319,7 @@ TEST_F(S3ClockCorrection, HappensOnceACall) {
   EXPECT_THAT(times(), ElementsAre("20240229T083015Z", "20240229T090000Z"));
 }
 
-TEST_F(S3ClockCorrection, NeedsATimeThatAClockCanShow) {
+TEST_F(S3ClockCorrection, RequiresATimeInTheRangeOfTheClock) {
   enqueue(response(403, s3Error("RequestTimeTooSkewed")));
   enqueue(response(
       403, s3Error("RequestTimeTooSkewed", "<ServerTime>9999-12-31T23:59:59Z</ServerTime>")));
@@ -333,7 +328,7 @@ TEST_F(S3ClockCorrection, NeedsATimeThatAClockCanShow) {
   EXPECT_THAT(requests(), SizeIs(2));
 }
 
-TEST_F(S3ClockCorrection, GoesTogetherWithTheRegionsInOneAttempt) {
+TEST_F(S3ClockCorrection, MayOccurBesideTheRegionsInOneAttempt) {
   enqueue(response(
       403, s3Error("RequestTimeTooSkewed", "<ServerTime>2024-02-29T09:00:00Z</ServerTime>")));
   enqueue(response(400, wrongRegion("eu-west-1")));
@@ -377,7 +372,7 @@ TEST_F(S3RedirectedCall, SendsNothingToAForeignHost) {
   EXPECT_THAT(delays(), IsEmpty());
 }
 
-TEST_F(S3RedirectedCall, NextCallBeginsAtTheEndpointAgain) {
+TEST_F(S3RedirectedCall, NextCallStartsAtTheEndpoint) {
   enqueue(response(307, "", {{"location", "https://s3.eu-west-1.amazonaws.com/"}}));
   enqueue(response(200, kEmptyList));
   enqueue(response(200, kEmptyList));
