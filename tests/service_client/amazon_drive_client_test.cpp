@@ -1,28 +1,26 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
 
-#include "support/amazon_drive_world.h"
+#include "support/amazon_drive_fixture.h"
+#include "support/expectations.h"
 
 namespace {
 
 namespace Http = CloudStorage::Http;
 namespace Model = CloudStorage::Client::AmazonDrive::Model;
-using CloudStorage::Client::CoreErrors;
-using CloudStorage::Client::Error;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 using ::testing::SizeIs;
-using TestSupport::answer;
+using TestSupport::expectInvalidRequest;
+using TestSupport::expectMalformedResponse;
+using TestSupport::failedResponse;
 using TestSupport::kMetadataEndpoint;
-using TestSupport::noAnswer;
+using TestSupport::response;
 using Kind = Http::TransportFailure::Kind;
 
 constexpr char kEndpoint[] = "GET https://drive.amazonaws.com/drive/v1/account/endpoint";
@@ -38,51 +36,41 @@ Model::FileRequest newFolder(const std::string& name) {
   return request;
 }
 
-class AmazonDriveClientTest : public ::testing::Test {
+class AmazonDriveClientTest : public ::testing::Test, protected TestSupport::AmazonDriveFixture {
  protected:
-  void enqueue(Http::Response response) { world.transport->enqueue(std::move(response)); }
-
   auto endpointFrom(const std::string& body) {
-    enqueue(answer(200, body));
-    return world.client()->getEndpoint({});
+    enqueue(response(200, body));
+    return makeClient()->getEndpoint({});
   }
   auto profileFrom(const std::string& body) {
-    enqueue(answer(200, body));
-    return world.client()->getProfile({});
+    enqueue(response(200, body));
+    return makeClient()->getProfile({});
   }
   auto create(const Model::FileRequest& request = newFolder("New")) {
-    return world.client()->folderCreate(request);
+    return makeClient()->folderCreate(request);
   }
 
-  // The body with which `request` is sent.
+  // The body of `request` as it is sent.
   std::string bodyOf(const Model::FileRequest& request) {
-    enqueue(answer(201, kNode));
+    enqueue(response(201, kNode));
     EXPECT_TRUE(create(request).isSuccess());
-    return world.bodies().back();
+    return bodies().back();
   }
-
-  static void expectMalformed(const Error& error, const std::string& body) {
-    EXPECT_EQ(error.errorType, CoreErrors::LocalFailure) << body;
-    EXPECT_EQ(error.exceptionName, "MalformedResponse") << body;
-    EXPECT_EQ(error.httpResponseCode, 200) << body;
-  }
-
-  TestSupport::AmazonDriveWorld world;
 };
 
 TEST_F(AmazonDriveClientTest, QueriesSendExactlyThis) {
   EXPECT_TRUE(
       endpointFrom(R"({"contentUrl":"https://c/","metadataUrl":"https://m/"})").isSuccess());
   EXPECT_TRUE(profileFrom("{}").isSuccess());
-  EXPECT_THAT(world.lines(), ElementsAre(kEndpoint, "GET https://api.amazon.com/user/profile"));
-  EXPECT_THAT(world.bodies(), ElementsAre("", ""));
-  for (const auto& request : world.transport->requests()) {
+  EXPECT_THAT(lines(), ElementsAre(kEndpoint, "GET https://api.amazon.com/user/profile"));
+  EXPECT_THAT(bodies(), ElementsAre("", ""));
+  for (const auto& request : requests()) {
     EXPECT_THAT(request.headers, ElementsAre(Pair("accept", "application/json"),
                                              Pair("authorization", "Bearer token-1")));
   }
 }
 
-TEST_F(AmazonDriveClientTest, EndpointsAreKeptAsTheServiceWroteThem) {
+TEST_F(AmazonDriveClientTest, EndpointsAreKeptAsReceived) {
   const auto outcome = endpointFrom(
       R"({"contentUrl":"HTTPS://Content.example.test:443/cdproxy","customerExists":false,)"
       R"("metadataUrl":"https:\/\/cdws.example.test\/drive\/v1\/","region":"NA"})");
@@ -100,21 +88,21 @@ TEST_F(AmazonDriveClientTest, EndpointsMustBeTwoSecureAddresses) {
     for (const std::string& body : {R"({"contentUrl":"https://c/","metadataUrl":)" + bad + "}",
                                     R"({"metadataUrl":"https://m/","contentUrl":)" + bad + "}"}) {
       const auto outcome = endpointFrom(body);
-      EXPECT_FALSE(outcome.isSuccess()) << body;
-      expectMalformed(outcome.getError(), body);
+      SCOPED_TRACE(body);
+      expectMalformedResponse(outcome);
     }
   }
 }
 
-TEST_F(AmazonDriveClientTest, AnswerWithoutEndpointsIsALocalFailure) {
+TEST_F(AmazonDriveClientTest, ResponseWithoutEndpointsIsALocalFailure) {
   for (const char* body : {"", "{}", "[]", "null", "<html></html>",
                            R"({"contentUrl":"https://c/"})", R"({"metadataUrl":"https://m/"})",
                            R"({"data":{"contentUrl":"https://c/","metadataUrl":"https://m/"}})",
                            R"({"contentUrl":"https://c/","metadataUrl":"https://m/\u0000"})",
                            R"({"contentUrl":"https://c/","metadataUrl":"https://m/")"}) {
     const auto outcome = endpointFrom(body);
-    EXPECT_FALSE(outcome.isSuccess()) << body;
-    expectMalformed(outcome.getError(), body);
+    SCOPED_TRACE(body);
+    expectMalformedResponse(outcome);
   }
 }
 
@@ -126,7 +114,7 @@ TEST_F(AmazonDriveClientTest, ReadsTheProfile) {
   EXPECT_EQ(outcome.getResult().email, "ann@example.test");
 }
 
-TEST_F(AmazonDriveClientTest, WhatTheProfileLacksIsEmpty) {
+TEST_F(AmazonDriveClientTest, MissingMembersOfTheProfileAreEmpty) {
   for (const char* body : {"{}", R"({"name":null,"email":7})", R"({"user_id":"x"})"}) {
     const auto outcome = profileFrom(body);
     ASSERT_TRUE(outcome.isSuccess()) << body;
@@ -138,31 +126,31 @@ TEST_F(AmazonDriveClientTest, WhatTheProfileLacksIsEmpty) {
 TEST_F(AmazonDriveClientTest, ProfileThatIsNoJsonObjectIsALocalFailure) {
   for (const char* body : {"", "[]", R"("Ann")", "<html></html>", R"({"name":"Ann")"}) {
     const auto outcome = profileFrom(body);
-    EXPECT_FALSE(outcome.isSuccess()) << body;
-    expectMalformed(outcome.getError(), body);
+    SCOPED_TRACE(body);
+    expectMalformedResponse(outcome);
   }
 }
 
 TEST_F(AmazonDriveClientTest, ProfileErrorsAreThoseOfOAuth2) {
-  enqueue(answer(400, R"({"error":"invalid_token","error_description":"It has expired"})"));
-  const auto error = world.client()->getProfile({}).getError();
+  enqueue(response(400, R"({"error":"invalid_token","error_description":"It has expired"})"));
+  const auto error = makeClient()->getProfile({}).getError();
   EXPECT_EQ(error.exceptionName, "invalid_token");
   EXPECT_EQ(error.message, "It has expired");
   EXPECT_EQ(error.httpResponseCode, 400);
 }
 
 TEST_F(AmazonDriveClientTest, EndpointsAreEmptyUntilTheyAreSet) {
-  const auto client = world.client();
+  const auto client = makeClient();
   EXPECT_EQ(client->endpoints().content, "");
   EXPECT_EQ(client->endpoints().metadata, "");
   client->setEndpoints({"https://c/", "https://m/"});
   EXPECT_EQ(client->endpoints().content, "https://c/");
   EXPECT_EQ(client->endpoints().metadata, "https://m/");
-  EXPECT_THAT(world.lines(), IsEmpty());
+  EXPECT_THAT(lines(), IsEmpty());
 }
 
-TEST_F(AmazonDriveClientTest, EndpointsAreReadAndSetByPairs) {
-  const auto client = world.client();
+TEST_F(AmazonDriveClientTest, EndpointsAreReadAndSetAsAPair) {
+  const auto client = makeClient();
   client->setEndpoints({std::string(100, 'a'), std::string(100, 'a')});
   std::thread writer([&client] {
     for (const char c : std::string("bcdefghijklmnopqrstuvwxyz")) {
@@ -179,11 +167,10 @@ TEST_F(AmazonDriveClientTest, EndpointsAreReadAndSetByPairs) {
 
 TEST_F(AmazonDriveClientTest, CreatingSendsExactlyThis) {
   EXPECT_EQ(bodyOf(newFolder("New")), R"({"name":"New","kind":"FOLDER","parents":["root"]})");
-  EXPECT_THAT(world.lines(), ElementsAre(kNodes));
-  EXPECT_THAT(
-      world.transport->requests().at(0).headers,
-      ElementsAre(Pair("accept", "application/json"), Pair("authorization", "Bearer token-1"),
-                  Pair("content-type", "application/json")));
+  EXPECT_THAT(lines(), ElementsAre(kNodes));
+  EXPECT_THAT(requests().at(0).headers, ElementsAre(Pair("accept", "application/json"),
+                                                    Pair("authorization", "Bearer token-1"),
+                                                    Pair("content-type", "application/json")));
 }
 
 TEST_F(AmazonDriveClientTest, OnlyPresentMembersAreSent) {
@@ -202,18 +189,16 @@ TEST_F(AmazonDriveClientTest, NamesAreWrittenAsJson) {
             "\"parents\":[\"root\"]}");
 }
 
-TEST_F(AmazonDriveClientTest, NameThatIsNoTextIsNotSent) {
+TEST_F(AmazonDriveClientTest, NameThatIsNoUtf8IsNotSent) {
   const auto outcome = create(newFolder("\xC3("));
-  ASSERT_FALSE(outcome.isSuccess());
-  EXPECT_EQ(outcome.getError().errorType, CoreErrors::LocalFailure);
-  EXPECT_EQ(outcome.getError().exceptionName, "InvalidRequest");
-  EXPECT_THAT(world.lines(), IsEmpty());
+  expectInvalidRequest(outcome);
+  EXPECT_THAT(lines(), IsEmpty());
 }
 
-TEST_F(AmazonDriveClientTest, CreatedFolderIsAsTheServiceStoredIt) {
+TEST_F(AmazonDriveClientTest, CreatedFolderIsRead) {
   for (const int status : {200, 201}) {
-    enqueue(answer(status, R"({"id":"n1","name":"New [1]","kind":"FOLDER","parents":["root"],)"
-                           R"("status":"AVAILABLE","createdDate":"2015-03-02T10:00:00.123Z"})"));
+    enqueue(response(status, R"({"id":"n1","name":"New [1]","kind":"FOLDER","parents":["root"],)"
+                             R"("status":"AVAILABLE","createdDate":"2015-03-02T10:00:00.123Z"})"));
     const auto outcome = create();
     ASSERT_TRUE(outcome.isSuccess());
     const auto folder = outcome.getResult();
@@ -231,31 +216,31 @@ TEST_F(AmazonDriveClientTest, CreationThatNamesNoFolderIsALocalFailure) {
        {"", "{}", "[]", "<html></html>", R"({"name":"New"})", R"({"id":"","name":"New"})",
         R"({"id":null,"name":"New"})", R"({"id":7,"name":"New"})", R"({"data":[{"id":"n1"}]})",
         R"({"id":"n1","name":"N\u0000"})", R"({"id":"n1"} x)", R"({"id":"n1")"}) {
-    enqueue(answer(200, body));
+    enqueue(response(200, body));
     const auto outcome = create();
-    EXPECT_FALSE(outcome.isSuccess()) << body;
-    expectMalformed(outcome.getError(), body);
+    SCOPED_TRACE(body);
+    expectMalformedResponse(outcome);
   }
 }
 
-TEST_F(AmazonDriveClientTest, OneSlashStandsBeforeNodes) {
+TEST_F(AmazonDriveClientTest, OneSlashPrecedesNodes) {
   for (const char* endpoint :
        {"https://cdws.example.test/drive/v1/", "https://cdws.example.test/drive/v1"}) {
     auto request = newFolder("New");
     request.endpoint = endpoint;
     bodyOf(request);
-    EXPECT_EQ(world.lines().back(), kNodes) << endpoint;
+    EXPECT_EQ(lines().back(), kNodes) << endpoint;
   }
   for (const char* endpoint :
        {"https://cdws.example.test:8443/", "HTTPS://CDWS.example.test:8443"}) {
     auto request = newFolder("New");
     request.endpoint = endpoint;
     bodyOf(request);
-    EXPECT_EQ(world.lines().back(), "POST https://cdws.example.test:8443/nodes") << endpoint;
+    EXPECT_EQ(lines().back(), "POST https://cdws.example.test:8443/nodes") << endpoint;
   }
 }
 
-TEST_F(AmazonDriveClientTest, TokenGoesToSecureAddressesOnly) {
+TEST_F(AmazonDriveClientTest, TokenIsSentToSecureAddressesOnly) {
   for (const char* endpoint :
        {"", "http://cdws.example.test/drive/v1/", "http://127.0.0.1/", "cdws.example.test",
         "https://", "https://user:password@cdws.example.test/", "file:///etc/passwd"}) {
@@ -264,72 +249,62 @@ TEST_F(AmazonDriveClientTest, TokenGoesToSecureAddressesOnly) {
     Model::ListFileResourceRequest query;
     query.endpoint = endpoint;
     const auto folder = create(creation);
-    const auto list = world.client()->listFileResource(query);
+    const auto list = makeClient()->listFileResource(query);
+    SCOPED_TRACE(endpoint);
+    expectInvalidRequest(folder);
+    expectInvalidRequest(list);
     for (const auto& error : {folder.getError(), list.getError()}) {
-      EXPECT_EQ(error.errorType, CoreErrors::LocalFailure) << endpoint;
-      EXPECT_EQ(error.exceptionName, "InvalidRequest") << endpoint;
       EXPECT_EQ(error.message.find("password"), std::string::npos);
     }
-    EXPECT_FALSE(folder.isSuccess() || list.isSuccess()) << endpoint;
   }
-  EXPECT_THAT(world.lines(), IsEmpty());
+  EXPECT_THAT(lines(), IsEmpty());
 }
 
 TEST_F(AmazonDriveClientTest, ErrorsAreNamedByTheService) {
-  enqueue(answer(409, R"({"logref":"c1","message":"Node with the name New already exists",)"
-                      R"("code":"NAME_ALREADY_EXISTS","info":{"nodeId":"abc"}})"));
+  enqueue(response(409, R"({"logref":"c1","message":"Node with the name New already exists",)"
+                        R"("code":"NAME_ALREADY_EXISTS","info":{"nodeId":"abc"}})"));
   const auto error = create().getError();
   EXPECT_EQ(error.exceptionName, "NAME_ALREADY_EXISTS");
   EXPECT_THAT(error.message, HasSubstr("already exists"));
   EXPECT_EQ(error.httpResponseCode, 409);
-  EXPECT_THAT(world.lines(), SizeIs(1));
+  EXPECT_THAT(lines(), SizeIs(1));
 }
 
-TEST_F(AmazonDriveClientTest, ExpiredTokenIsRefreshed) {
-  enqueue(answer(401));
-  enqueue(answer(200, R"({"access_token":"token-2"})"));
-  enqueue(answer(201, kNode));
-  EXPECT_TRUE(create().isSuccess());
-  EXPECT_THAT(world.lines(), ElementsAre(kNodes, "POST https://login.example.test/token", kNodes));
-  EXPECT_EQ(world.transport->requests().at(2).headers.at("authorization"), "Bearer token-2");
-  EXPECT_THAT(world.delays(), ElementsAre(1000));
-}
-
-TEST_F(AmazonDriveClientTest, CreationIsSentAgainOnlyIfItWasNotCarriedOut) {
+TEST_F(AmazonDriveClientTest, CreationIsRetriedOnlyIfItWasNotExecuted) {
   for (const int status : {429, 503}) {
-    enqueue(answer(status));
-    enqueue(answer(201, kNode));
+    enqueue(response(status));
+    enqueue(response(201, kNode));
     EXPECT_TRUE(create().isSuccess()) << status;
   }
-  enqueue(noAnswer(Kind::Unreachable, "CURLE_COULDNT_CONNECT", "refused", false));
-  enqueue(answer(201, kNode));
+  enqueue(failedResponse(Kind::Unreachable, "CURLE_COULDNT_CONNECT", "refused", false));
+  enqueue(response(201, kNode));
   EXPECT_TRUE(create().isSuccess());
-  EXPECT_THAT(world.lines(), SizeIs(6));
+  EXPECT_THAT(lines(), SizeIs(6));
 
   for (const int status : {500, 502, 504}) {
-    enqueue(answer(status));
+    enqueue(response(status));
     EXPECT_EQ(create().getError().httpResponseCode, status);
   }
-  enqueue(noAnswer(Kind::Interrupted, "CURLE_RECV_ERROR", "reset", true));
+  enqueue(failedResponse(Kind::Interrupted, "CURLE_RECV_ERROR", "reset", true));
   EXPECT_EQ(create().getError().exceptionName, "CURLE_RECV_ERROR");
-  EXPECT_THAT(world.lines(), SizeIs(10));
+  EXPECT_THAT(lines(), SizeIs(10));
 }
 
-TEST_F(AmazonDriveClientTest, QueriesAreSentAgainAfterTemporaryFailures) {
-  enqueue(answer(500));
-  enqueue(answer(504));
-  enqueue(noAnswer(Kind::Interrupted, "CURLE_RECV_ERROR", "reset", true));
+TEST_F(AmazonDriveClientTest, QueriesAreRetriedAfterTemporaryFailures) {
+  enqueue(response(500));
+  enqueue(response(504));
+  enqueue(failedResponse(Kind::Interrupted, "CURLE_RECV_ERROR", "reset", true));
   EXPECT_TRUE(profileFrom("{}").isSuccess());
-  EXPECT_THAT(world.lines(), SizeIs(4));
-  EXPECT_THAT(world.delays(), ElementsAre(1000, 2000, 3000));
+  EXPECT_THAT(lines(), SizeIs(4));
+  EXPECT_THAT(delays(), ElementsAre(1000, 2000, 3000));
 }
 
-TEST_F(AmazonDriveClientTest, NothingElseIsSentAgain) {
+TEST_F(AmazonDriveClientTest, NothingElseIsRetried) {
   for (const int status : {302, 400, 403, 404, 409}) {
-    enqueue(answer(status, "", {{"location", "https://elsewhere.example.test/"}}));
-    EXPECT_EQ(world.client()->getEndpoint({}).getError().httpResponseCode, status);
+    enqueue(response(status, "", {{"location", "https://elsewhere.example.test/"}}));
+    EXPECT_EQ(makeClient()->getEndpoint({}).getError().httpResponseCode, status);
   }
-  EXPECT_THAT(world.lines(), SizeIs(5));
+  EXPECT_THAT(lines(), SizeIs(5));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The way through an HTTP proxy.
+// HTTP proxies.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,15 +22,15 @@ using CloudStorage::Http::TrustAnchors;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
-using TestSupport::alwaysAnswer;
-using TestSupport::httpAnswer;
+using TestSupport::alwaysSend;
+using TestSupport::httpResponse;
 using TestSupport::LoopbackServer;
 using Kind = TransportFailure::Kind;
 
-// Base64 of "us:er:pass word", whose first part holds a colon.
+// Base64 of "us:er:pass word"; the user name contains a colon.
 const std::string kBasicCredentials = "Proxy-Authorization: Basic dXM6ZXI6cGFzcyB3b3Jk\r\n";
-const std::string kAskForBasic =
-    httpAnswer("407 Who are you", "no", "Proxy-Authenticate: Basic realm=\"test\"\r\n");
+const std::string kBasicChallenge =
+    httpResponse("407 Who are you", "no", "Proxy-Authenticate: Basic realm=\"test\"\r\n");
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -38,7 +38,7 @@ bool contains(const std::string& text, const std::string& part) {
 
 class CurlTransportProxy : public testing::Test {
  protected:
-  /// Options for the way through `proxy`.
+  /// Options for `proxy`.
   CurlTransport::Options through(const LoopbackServer& proxy, std::string username = "",
                                  std::string password = "") const {
     CurlTransport::Options options;
@@ -48,12 +48,13 @@ class CurlTransportProxy : public testing::Test {
     return options;
   }
 
-  /// A proxy that builds tunnels to `service_`, with `asking` only for those who give credentials.
-  LoopbackServer::Script tunnels(bool asking) const {
-    return [this, asking](LoopbackServer::Connection& connection) {
+  /// A proxy that opens tunnels to `service_`, with `requiresCredentials` only for clients that
+  /// send them.
+  LoopbackServer::Script tunnels(bool requiresCredentials) const {
+    return [this, requiresCredentials](LoopbackServer::Connection& connection) {
       while (const auto request = connection.readRequest()) {
-        if (asking && !contains(*request, kBasicCredentials)) {
-          connection.send(kAskForBasic);
+        if (requiresCredentials && !contains(*request, kBasicCredentials)) {
+          connection.send(kBasicChallenge);
           continue;
         }
         connection.send("HTTP/1.1 200 Connected\r\nX-Proxy: 1\r\n\r\n");
@@ -70,11 +71,11 @@ class CurlTransportProxy : public testing::Test {
   }
 
   TestSupport::TestAuthority authority_;
-  LoopbackServer service_{alwaysAnswer(httpAnswer("200 OK", "from the service")),
+  LoopbackServer service_{alwaysSend(httpResponse("200 OK", "from the service")),
                           authority_.serverContext("IP:127.0.0.1")};
 };
 
-TEST_F(CurlTransportProxy, TunnelCarriesTheRequestAndShowsTheProxyNothingOfIt) {
+TEST_F(CurlTransportProxy, TunnelHidesTheRequestFromTheProxy) {
   LoopbackServer proxy(tunnels(false));
   const Response response = CurlTransport(through(proxy)).send(secretRequest());
   EXPECT_EQ(response.status, 200);
@@ -88,7 +89,7 @@ TEST_F(CurlTransportProxy, TunnelCarriesTheRequestAndShowsTheProxyNothingOfIt) {
   EXPECT_THAT(service_.requests().front(), HasSubstr("authorization: Bearer token\r\n"));
 }
 
-TEST_F(CurlTransportProxy, TunnelIsUsedAgain) {
+TEST_F(CurlTransportProxy, TunnelIsReused) {
   LoopbackServer proxy(tunnels(false));
   CurlTransport transport(through(proxy));
   for (int i = 0; i < 10; ++i) ASSERT_EQ(transport.send(secretRequest()).status, 200);
@@ -96,7 +97,7 @@ TEST_F(CurlTransportProxy, TunnelIsUsedAgain) {
   EXPECT_EQ(proxy.requests().size(), 1U);
 }
 
-TEST_F(CurlTransportProxy, CredentialsAreGivenToAProxyThatAsks) {
+TEST_F(CurlTransportProxy, CredentialsAreSentToAProxyThatRequiresThem) {
   LoopbackServer proxy(tunnels(true));
   const Response response =
       CurlTransport(through(proxy, "us:er", "pass word")).send(secretRequest());
@@ -109,7 +110,7 @@ TEST_F(CurlTransportProxy, CredentialsAreGivenToAProxyThatAsks) {
   EXPECT_THAT(service_.requests().front(), Not(HasSubstr("Proxy-Authorization")));
 }
 
-TEST_F(CurlTransportProxy, WrongCredentialsMakeTheServiceUnreachableAndAreNotTold) {
+TEST_F(CurlTransportProxy, WrongCredentialsMakeTheServiceUnreachableAndAreNotReported) {
   LoopbackServer proxy(tunnels(true));
   const Response response =
       CurlTransport(through(proxy, "somebody", "hidden")).send(secretRequest());
@@ -122,10 +123,10 @@ TEST_F(CurlTransportProxy, WrongCredentialsMakeTheServiceUnreachableAndAreNotTol
   EXPECT_THAT(response.failure->message, Not(HasSubstr("hidden")));
 }
 
-TEST_F(CurlTransportProxy, RefusedTunnelIsNamedWithItsStatus) {
+TEST_F(CurlTransportProxy, ErrorOfARefusedTunnelHasItsStatus) {
   const std::vector<std::string> refusals = {"403 Forbidden", "502 Bad Gateway", "407 Who are you"};
   for (const std::string& status : refusals) {
-    LoopbackServer proxy(alwaysAnswer(httpAnswer(status, "<html>no</html>", "X-A: 1\r\n")));
+    LoopbackServer proxy(alwaysSend(httpResponse(status, "<html>no</html>", "X-A: 1\r\n")));
     const Response response = CurlTransport(through(proxy)).send(secretRequest());
     EXPECT_EQ(response.status, 0);
     EXPECT_EQ(response.body, "");
@@ -139,15 +140,15 @@ TEST_F(CurlTransportProxy, RefusedTunnelIsNamedWithItsStatus) {
   EXPECT_EQ(service_.connectionCount(), 0U);
 }
 
-TEST_F(CurlTransportProxy, ProxyThatHangsUpLeavesNoDoubtThatNothingHasRun) {
+TEST_F(CurlTransportProxy, ProxyThatClosesTheConnectionCannotHaveRunTheRequest) {
   LoopbackServer proxy([](LoopbackServer::Connection& connection) { connection.readRequest(); });
   const Response response = CurlTransport(through(proxy)).send(secretRequest());
   ASSERT_TRUE(response.failure);
   EXPECT_FALSE(response.failure->requestMayHaveRun);
 }
 
-TEST_F(CurlTransportProxy, PlainRequestsAreHandedToTheProxyWhole) {
-  LoopbackServer proxy(alwaysAnswer(httpAnswer("200 OK", "from the proxy")));
+TEST_F(CurlTransportProxy, PlainRequestsAreSentToTheProxyUnchanged) {
+  LoopbackServer proxy(alwaysSend(httpResponse("200 OK", "from the proxy")));
   Request request = TestSupport::requestTo(Method::Put, "http://service.invalid/a/../b?c=d");
   request.body = "body";
   EXPECT_EQ(CurlTransport(through(proxy)).send(request).body, "from the proxy");
@@ -157,11 +158,11 @@ TEST_F(CurlTransportProxy, PlainRequestsAreHandedToTheProxyWhole) {
   EXPECT_THAT(proxy.requests().front(), HasSubstr("Host: service.invalid\r\n"));
 }
 
-TEST_F(CurlTransportProxy, PlainRequestIsRepeatedWholeWithCredentials) {
+TEST_F(CurlTransportProxy, PlainRequestIsRetriedCompletelyWithCredentials) {
   LoopbackServer proxy([](LoopbackServer::Connection& connection) {
     while (const auto request = connection.readRequest()) {
-      connection.send(contains(*request, kBasicCredentials) ? httpAnswer("200 OK", "welcome")
-                                                            : kAskForBasic);
+      connection.send(contains(*request, kBasicCredentials) ? httpResponse("200 OK", "welcome")
+                                                            : kBasicChallenge);
     }
   });
   Request request = TestSupport::requestTo(Method::Put, "http://service.invalid/");
@@ -173,8 +174,8 @@ TEST_F(CurlTransportProxy, PlainRequestIsRepeatedWholeWithCredentials) {
   EXPECT_THAT(proxy.requests().back(), testing::EndsWith("\r\n\r\nthe body"));
 }
 
-TEST_F(CurlTransportProxy, RefusalOfAPlainRequestIsAnAnswer) {
-  LoopbackServer proxy(alwaysAnswer(kAskForBasic));
+TEST_F(CurlTransportProxy, RefusalOfAPlainRequestIsAResponse) {
+  LoopbackServer proxy(alwaysSend(kBasicChallenge));
   const Response response =
       CurlTransport(through(proxy))
           .send(TestSupport::requestTo(Method::Get, "http://service.invalid/"));
@@ -194,7 +195,7 @@ TEST_F(CurlTransportProxy, UnreachableProxyCannotHaveRunTheRequest) {
   EXPECT_THAT(response.failure->message, Not(HasSubstr("hidden")));
 }
 
-TEST_F(CurlTransportProxy, CredentialsInsideTheProxysAddressAreNotTold) {
+TEST_F(CurlTransportProxy, CredentialsInsideTheProxysAddressAreNotReported) {
   const std::vector<std::string> addresses = {
       "http://somebody:hidden@no host",
       "http://somebody:hidden@" + std::string(64, 'a') + ".invalid",

@@ -1,4 +1,3 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,7 +25,7 @@ struct EndpointForm {
   const char* base;
 };
 
-TEST(S3Endpoint, FormsAreUnderstood) {
+TEST(S3Endpoint, FormsAreParsed) {
   for (const auto& [text, base] :
        {EndpointForm{"", "https://s3.amazonaws.com/"},
         EndpointForm{"https://s3.amazonaws.com", "https://s3.amazonaws.com/"},
@@ -46,7 +45,7 @@ TEST(S3Endpoint, FormsAreUnderstood) {
   }
 }
 
-TEST(S3Endpoint, JunkIsNone) {
+TEST(S3Endpoint, InvalidTextIsRefused) {
   for (const char* text :
        {"/", "https://", "://", "ftp://store.test", "store.test:port", "store test",
         "https://user:secret@store.test", "https://store.test?a=1", "https://store.test/#top",
@@ -82,10 +81,10 @@ constexpr HostMeaning kHosts[] = {
     {"s3.uk-2.wasabisys.com", Partition::Other, "eu-west-3"},
     {"s3.it-1.wasabisys.com", Partition::Other, "eu-south-1"},
 
-    // Something else answers under the service's name.
+    // Another server under the service's name.
     {"https://s3.eu-west-1.amazonaws.com:8443", Partition::Other, "eu-west-1"},
     {"https://s3.eu-west-1.amazonaws.com/proxy", Partition::Other, "eu-west-1"},
-    // Nobody's host that we know.
+    // Unknown hosts.
     {"store.example.test", Partition::Other, ""},
     {"s3.eu-west-1.amazonaws.com.evil.test", Partition::Other, ""},
     {"s3.eu-west-1.notamazonaws.com", Partition::Other, ""},
@@ -96,7 +95,7 @@ constexpr HostMeaning kHosts[] = {
     {"127.0.0.1", Partition::Other, ""},
 };
 
-TEST(S3Endpoint, OwnerAndRegionAreReadOffTheHost) {
+TEST(S3Endpoint, OwnerAndRegionAreDerivedFromTheHost) {
   for (const auto& [text, partition, region] : kHosts) {
     const auto endpoint = endpointOf(text);
     EXPECT_EQ(endpoint.partition, partition) << text;
@@ -124,12 +123,12 @@ TEST(S3Addressing, NumbersThatAreNoLocationHaveNoRegion) {
   for (int code = 0; code <= 16; ++code) EXPECT_TRUE(S3::isLocation(static_cast<Location>(code)));
 }
 
-TEST(S3Addressing, LocationsStatedBySayingNothingHaveNoRegion) {
+TEST(S3Addressing, LocationsWithoutAConstraintHaveNoRegion) {
   EXPECT_EQ(S3::regionOf(Location::UsEast1), "");
   EXPECT_EQ(S3::regionOf(Location::Customized), "");
 }
 
-// Where a request to `current` goes when it is redirected; "refused" if it does not.
+// The address to which a request to `current` is redirected, or "refused".
 std::string redirected(const std::string& endpoint, const std::string& current,
                        const std::string& location) {
   const auto target =
@@ -153,7 +152,7 @@ TEST(S3Redirect, StaysWithTheOwnerOfTheEndpoint) {
   }
 }
 
-TEST(S3Redirect, ChinaIsAWorldOfItsOwn) {
+TEST(S3Redirect, ChinaIsASeparatePartition) {
   constexpr char kChina[] = "https://s3.cn-north-1.amazonaws.com.cn";
   EXPECT_EQ(redirected(kChina, kChina, "https://s3.cn-northwest-1.amazonaws.com.cn/b"),
             "https://s3.cn-northwest-1.amazonaws.com.cn/b");
@@ -207,7 +206,7 @@ TEST(S3Redirect, PathAndQueryAreTakenAsReceived) {
             "https://b.s3.amazonaws.com/a/../c%2fd?rk=x%2Fy&q=+");
 }
 
-TEST(S3Redirect, ToWhatIsNoAddressIsRefused) {
+TEST(S3Redirect, LocationThatIsNoAddressIsRefused) {
   for (const char* location :
        {"", "ftp://s3.amazonaws.com/", "mailto:a@b", "s3.amazonaws.com:443/b",
         "https://user@s3.amazonaws.com/", "https:///x", "/a b", "/a#b"}) {

@@ -1,16 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "Auth/AWSV4Signer.h"
 #include "CloudStorage/Client/S3/S3Client.h"
-#include "support/s3_world.h"
+#include "support/expectations.h"
+#include "support/s3_fixture.h"
 
 namespace {
 
@@ -26,7 +24,9 @@ using ::testing::Field;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 using ::testing::SizeIs;
-using TestSupport::answer;
+using TestSupport::expectInvalidRequest;
+using TestSupport::expectMalformedResponse;
+using TestSupport::response;
 using TestSupport::s3Error;
 
 constexpr char kEmptyList[] = "<ListAllMyBucketsResult><Buckets/></ListAllMyBucketsResult>";
@@ -35,39 +35,35 @@ auto isBucket(const std::string& name, const std::string& creationDate = {}) {
   return AllOf(Field(&Bucket::name, name), Field(&Bucket::creationDate, creationDate));
 }
 
-class S3ClientTest : public ::testing::Test {
+class S3ClientTest : public ::testing::Test, protected TestSupport::S3Fixture {
  protected:
-  void enqueue(Http::Response response) { world.transport->enqueue(std::move(response)); }
-
   Outcome<ListBucketsResult, Error> list(const std::string& endpoint = {},
                                          const std::string& region = {}) {
-    return world.client(endpoint, region)->listBuckets();
+    return makeClient(endpoint, region)->listBuckets();
   }
 
-  // The listing that `body` stands for.
+  // The outcome of a listing whose response has `body`.
   Outcome<ListBucketsResult, Error> read(const std::string& body,
                                          Http::HeaderValueCollection headers = {}) {
-    enqueue(answer(200, body, std::move(headers)));
+    enqueue(response(200, body, std::move(headers)));
     return list();
   }
 
-  // The listing of a single bucket whose name is written `name`.
+  // The name of the only bucket in a listing, where it is written as `name`.
   std::string nameFrom(const std::string& name) {
     const auto outcome = read("<ListAllMyBucketsResult><Buckets><Bucket><Name>" + name +
                               "</Name></Bucket></Buckets></ListAllMyBucketsResult>");
     if (!outcome.isSuccess()) return "failed: " + outcome.getError().message;
     return std::string(outcome.getResult().buckets.at(0).name);
   }
-
-  TestSupport::S3World world;
 };
 
 using S3ListBuckets = S3ClientTest;
 
 TEST_F(S3ListBuckets, RequestIsExactlyThis) {
   EXPECT_TRUE(read(kEmptyList).isSuccess());
-  ASSERT_THAT(world.transport->requests(), SizeIs(1));
-  const auto request = world.transport->requests()[0];
+  ASSERT_THAT(requests(), SizeIs(1));
+  const auto request = requests()[0];
   EXPECT_EQ(request.method, Http::Method::Get);
   EXPECT_EQ(request.uri.toString(), "https://s3.amazonaws.com/");
   EXPECT_EQ(request.body, "");
@@ -85,11 +81,11 @@ TEST_F(S3ListBuckets, RequestIsExactlyThis) {
           Pair("x-amz-date", "20240229T083015Z")));
 }
 
-TEST_F(S3ListBuckets, GoesToTheBasePathAndPortOfTheEndpoint) {
-  enqueue(answer(200, kEmptyList));
+TEST_F(S3ListBuckets, IsSentToTheBasePathAndPortOfTheEndpoint) {
+  enqueue(response(200, kEmptyList));
   EXPECT_TRUE(list("http://store.example.test:9000/base/").isSuccess());
-  EXPECT_THAT(world.addresses(), ElementsAre("http://store.example.test:9000/base"));
-  EXPECT_EQ(world.transport->requests()[0].headers.at("host"), "store.example.test:9000");
+  EXPECT_THAT(addresses(), ElementsAre("http://store.example.test:9000/base"));
+  EXPECT_EQ(requests()[0].headers.at("host"), "store.example.test:9000");
 }
 
 TEST_F(S3ListBuckets, GivesNamesAndDatesInTheServicesOrder) {
@@ -109,7 +105,7 @@ TEST_F(S3ListBuckets, GivesNamesAndDatesInTheServicesOrder) {
                           isBucket("alpha.old", "2013-01-20T17:00:00.000Z"), isBucket("zebra")));
 }
 
-TEST_F(S3ListBuckets, NeedsNoNamespaceAndTakesAnyPrefix) {
+TEST_F(S3ListBuckets, NamespacesAndPrefixesDoNotMatter) {
   for (const char* body :
        {"<ListAllMyBucketsResult><Buckets><Bucket><Name>a</Name></Bucket></Buckets>"
         "</ListAllMyBucketsResult>",
@@ -121,7 +117,7 @@ TEST_F(S3ListBuckets, NeedsNoNamespaceAndTakesAnyPrefix) {
   }
 }
 
-TEST_F(S3ListBuckets, OverlooksElementsItDoesNotKnow) {
+TEST_F(S3ListBuckets, UnknownElementsAreIgnored) {
   const auto outcome = read(
       "<ListAllMyBucketsResult><New><Bucket><Name>no</Name></Bucket></New><Buckets><Other/>"
       "<Bucket><BucketRegion>eu-west-1</BucketRegion><New><Name>no</Name></New><Name>yes</Name>"
@@ -143,11 +139,11 @@ TEST_F(S3ListBuckets, NamesAreDecodedAndNotTrimmed) {
   EXPECT_EQ(nameFrom("a&amp;b&lt;c&gt;&quot;&apos;"), "a&b<c>\"'");
   EXPECT_EQ(nameFrom("&#x1b;&#233;"), "\x1b\xC3\xA9");
   EXPECT_EQ(nameFrom("<![CDATA[a<b]]>"), "a<b");
-  EXPECT_EQ(nameFrom("  two  blanks "), "  two  blanks ");
+  EXPECT_EQ(nameFrom("  two  spaces "), "  two  spaces ");
   EXPECT_EQ(nameFrom("\xE6\x97\xA5\xE6\x9C\xAC"), "\xE6\x97\xA5\xE6\x9C\xAC");
 }
 
-TEST_F(S3ListBuckets, AnswerThatIsNoListIsALocalFailure) {
+TEST_F(S3ListBuckets, ResponseThatIsNoListIsALocalFailure) {
   for (const char* body :
        {"", " \n", "no markup", "<html><body>Welcome to our network</body></html>",
         "<!DOCTYPE html><html><body></body></html>",
@@ -156,12 +152,10 @@ TEST_F(S3ListBuckets, AnswerThatIsNoListIsALocalFailure) {
         "<ListBucketResult/>", "<Error/>", "<Error><Message>of no code</Message></Error>",
         R"({"buckets":[]})"}) {
     const auto outcome = read(body, {{"content-type", "text/html"}});
-    ASSERT_FALSE(outcome.isSuccess()) << body;
-    EXPECT_EQ(outcome.getError().errorType, CoreErrors::LocalFailure) << body;
-    EXPECT_EQ(outcome.getError().exceptionName, "MalformedResponse") << body;
-    EXPECT_EQ(outcome.getError().httpResponseCode, 200) << body;
+    SCOPED_TRACE(body);
+    expectMalformedResponse(outcome);
   }
-  EXPECT_THAT(world.delays(), IsEmpty());
+  EXPECT_THAT(delays(), IsEmpty());
 }
 
 TEST_F(S3ListBuckets, ErrorUnderAStatusOfSuccessIsAFailure) {
@@ -173,7 +167,7 @@ TEST_F(S3ListBuckets, ErrorUnderAStatusOfSuccessIsAFailure) {
 }
 
 TEST_F(S3ListBuckets, FailureIsNamedByTheService) {
-  enqueue(answer(403, s3Error("AccessDenied"), {{"x-amz-request-id", "7"}}));
+  enqueue(response(403, s3Error("AccessDenied"), {{"x-amz-request-id", "7"}}));
   const auto outcome = list();
   ASSERT_FALSE(outcome.isSuccess());
   EXPECT_EQ(outcome.getError().errorType, CoreErrors::AccessDenied);
@@ -183,41 +177,38 @@ TEST_F(S3ListBuckets, FailureIsNamedByTheService) {
 }
 
 TEST_F(S3ListBuckets, EachAttemptIsSignedWithTheTimeOfItsSending) {
-  for (int i = 0; i < 4; ++i) enqueue(answer(503, s3Error("SlowDown")));
+  for (int i = 0; i < 4; ++i) enqueue(response(503, s3Error("SlowDown")));
   EXPECT_EQ(list().getError().errorType, CoreErrors::Throttled);
-  EXPECT_THAT(world.delays(), ElementsAre(1000, 2000, 3000));
-  EXPECT_THAT(world.times(), ElementsAre("20240229T083015Z", "20240229T083016Z", "20240229T083018Z",
-                                         "20240229T083021Z"));
+  EXPECT_THAT(delays(), ElementsAre(1000, 2000, 3000));
+  EXPECT_THAT(times(), ElementsAre("20240229T083015Z", "20240229T083016Z", "20240229T083018Z",
+                                   "20240229T083021Z"));
 }
 
 using S3Endpoints = S3ClientTest;
 
-TEST_F(S3Endpoints, UnusableOneFailsTheFirstRequestAndSendsNothing) {
+TEST_F(S3Endpoints, UnusableEndpointFailsTheFirstRequestAndSendsNothing) {
   for (const char* endpoint : {"ftp://store.test", "store test", "https://user:secret@store.test",
                                "https://store.test?a=1", "https://"}) {
     const auto outcome = list(endpoint);
-    ASSERT_FALSE(outcome.isSuccess());
-    EXPECT_EQ(outcome.getError().errorType, CoreErrors::LocalFailure);
-    EXPECT_EQ(outcome.getError().exceptionName, "InvalidRequest");
-    EXPECT_EQ(outcome.getError().httpResponseCode, 0);
+    expectInvalidRequest(outcome);
     EXPECT_EQ(outcome.getError().message.find("secret"), std::string::npos);
   }
-  EXPECT_THAT(world.transport->requests(), IsEmpty());
-  EXPECT_THAT(world.strategy->asked, IsEmpty());
+  EXPECT_THAT(requests(), IsEmpty());
+  EXPECT_THAT(strategy->calls(), IsEmpty());
 }
 
-TEST_F(S3Endpoints, RegionIsTheGivenOneElseTheHostsElseTheCredentials) {
-  for (int i = 0; i < 5; ++i) enqueue(answer(200, kEmptyList));
+TEST_F(S3Endpoints, RegionIsThatOfTheSessionOrTheHostOrTheCredential) {
+  for (int i = 0; i < 5; ++i) enqueue(response(200, kEmptyList));
   list("s3.eu-west-1.amazonaws.com", "given-1");
   list("s3.eu-west-1.amazonaws.com");
   list("s3.nl-1.wasabisys.com");
   list("store.example.test");
   list();
-  EXPECT_THAT(world.regions(),
+  EXPECT_THAT(regions(),
               ElementsAre("given-1", "eu-west-1", "eu-central-1", "us-east-1", "us-east-1"));
 }
 
-TEST_F(S3Endpoints, RealConstructorConnectsToNothing) {
+TEST_F(S3Endpoints, ConstructorDoesNotConnect) {
   const CloudStorage::Client::S3::S3Client client("no endpoint", "", nullptr, nullptr, nullptr,
                                                   nullptr, nullptr, nullptr, {});
   EXPECT_FALSE(client.listBuckets().isSuccess());
@@ -229,168 +220,166 @@ std::string wrongRegion(const std::string& expected) {
 
 using S3RegionCorrection = S3ClientTest;
 
-TEST_F(S3RegionCorrection, SignsAgainAtOnceAndRemembers) {
-  enqueue(answer(400, wrongRegion("eu-central-1")));
-  enqueue(answer(200, kEmptyList));
-  enqueue(answer(200, kEmptyList));
-  const auto client = world.client("https://store.example.test");
+TEST_F(S3RegionCorrection, SignsAgainAtOnceAndStoresTheRegion) {
+  enqueue(response(400, wrongRegion("eu-central-1")));
+  enqueue(response(200, kEmptyList));
+  enqueue(response(200, kEmptyList));
+  const auto client = makeClient("https://store.example.test");
   EXPECT_TRUE(client->listBuckets().isSuccess());
   EXPECT_TRUE(client->listBuckets().isSuccess());
-  EXPECT_THAT(world.regions(), ElementsAre("us-east-1", "eu-central-1", "eu-central-1"));
-  EXPECT_THAT(world.addresses(), ::testing::Each("https://store.example.test/"));
-  EXPECT_THAT(world.delays(), IsEmpty());
-  EXPECT_THAT(world.strategy->asked, IsEmpty());
+  EXPECT_THAT(regions(), ElementsAre("us-east-1", "eu-central-1", "eu-central-1"));
+  EXPECT_THAT(addresses(), ::testing::Each("https://store.example.test/"));
+  EXPECT_THAT(delays(), IsEmpty());
+  EXPECT_THAT(strategy->calls(), IsEmpty());
 }
 
 TEST_F(S3RegionCorrection, HappensOnceACall) {
-  enqueue(answer(400, wrongRegion("eu-central-1")));
-  enqueue(answer(400, wrongRegion("eu-west-1")));
+  enqueue(response(400, wrongRegion("eu-central-1")));
+  enqueue(response(400, wrongRegion("eu-west-1")));
   const auto outcome = list();
   ASSERT_FALSE(outcome.isSuccess());
   EXPECT_EQ(outcome.getError().errorType, CoreErrors::WrongRegion);
-  EXPECT_THAT(world.regions(), ElementsAre("us-east-1", "eu-central-1"));
-  EXPECT_THAT(world.strategy->asked, ElementsAre(Pair(400, 0)));
+  EXPECT_THAT(regions(), ElementsAre("us-east-1", "eu-central-1"));
+  EXPECT_THAT(strategy->calls(), ElementsAre(Pair(400, 0)));
 }
 
 TEST_F(S3RegionCorrection, HappensOnceACallOverAllAttempts) {
-  enqueue(answer(400, wrongRegion("eu-central-1")));
-  enqueue(answer(503));
-  enqueue(answer(400, wrongRegion("us-east-1")));
+  enqueue(response(400, wrongRegion("eu-central-1")));
+  enqueue(response(503));
+  enqueue(response(400, wrongRegion("us-east-1")));
   EXPECT_FALSE(list().isSuccess());
-  EXPECT_THAT(world.regions(), ElementsAre("us-east-1", "eu-central-1", "eu-central-1"));
+  EXPECT_THAT(regions(), ElementsAre("us-east-1", "eu-central-1", "eu-central-1"));
 }
 
-TEST_F(S3RegionCorrection, RemembersWhatALaterCallIsTold) {
-  enqueue(answer(400, wrongRegion("eu-central-1")));
-  enqueue(answer(200, kEmptyList));
-  enqueue(answer(400, wrongRegion("eu-west-1")));
-  enqueue(answer(200, kEmptyList));
-  const auto client = world.client("");
+TEST_F(S3RegionCorrection, StoresTheRegionOfALaterCorrection) {
+  enqueue(response(400, wrongRegion("eu-central-1")));
+  enqueue(response(200, kEmptyList));
+  enqueue(response(400, wrongRegion("eu-west-1")));
+  enqueue(response(200, kEmptyList));
+  const auto client = makeClient("");
   EXPECT_TRUE(client->listBuckets().isSuccess());
   EXPECT_TRUE(client->listBuckets().isSuccess());
-  EXPECT_THAT(world.regions(),
-              ElementsAre("us-east-1", "eu-central-1", "eu-central-1", "eu-west-1"));
+  EXPECT_THAT(regions(), ElementsAre("us-east-1", "eu-central-1", "eu-central-1", "eu-west-1"));
 }
 
 TEST_F(S3RegionCorrection, RefusesWhatIsNoOtherRegion) {
   for (const char* region :
        {"", "us-east-1", "EU", "eu_west", "a/b", "evil.test", "eu\nwest", " eu-west-1"}) {
-    enqueue(answer(400, wrongRegion(region)));
+    enqueue(response(400, wrongRegion(region)));
     EXPECT_FALSE(list().isSuccess()) << region;
   }
-  EXPECT_THAT(world.transport->requests(), SizeIs(8));
-  EXPECT_THAT(world.regions(), ::testing::Each("us-east-1"));
+  EXPECT_THAT(requests(), SizeIs(8));
+  EXPECT_THAT(regions(), ::testing::Each("us-east-1"));
 }
 
-TEST_F(S3RegionCorrection, NeedsThatVeryAnswer) {
+TEST_F(S3RegionCorrection, RequiresStatusCodeAndRegion) {
   const Http::HeaderValueCollection region = {{"x-amz-bucket-region", "eu-west-1"}};
-  enqueue(answer(301, s3Error("PermanentRedirect", "<Region>eu-west-1</Region>"), region));
-  enqueue(answer(400, s3Error("InvalidRequest", "<Region>eu-west-1</Region>"), region));
-  enqueue(answer(403, wrongRegion("eu-west-1"), region));
-  enqueue(answer(400, s3Error("AuthorizationHeaderMalformed"), region));
+  enqueue(response(301, s3Error("PermanentRedirect", "<Region>eu-west-1</Region>"), region));
+  enqueue(response(400, s3Error("InvalidRequest", "<Region>eu-west-1</Region>"), region));
+  enqueue(response(403, wrongRegion("eu-west-1"), region));
+  enqueue(response(400, s3Error("AuthorizationHeaderMalformed"), region));
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(list().isSuccess());
-  EXPECT_THAT(world.regions(), ElementsAre("us-east-1", "us-east-1", "us-east-1", "us-east-1"));
+  EXPECT_THAT(regions(), ElementsAre("us-east-1", "us-east-1", "us-east-1", "us-east-1"));
 }
 
 using S3ClockCorrection = S3ClientTest;
 
-TEST_F(S3ClockCorrection, TakesTheServicesTimeAndRemembersTheDifference) {
-  enqueue(answer(
+TEST_F(S3ClockCorrection, UsesTheServicesTimeAndStoresTheDifference) {
+  enqueue(response(
       403, s3Error("RequestTimeTooSkewed", "<ServerTime>2024-03-01T00:00:15.500Z</ServerTime>")));
-  enqueue(answer(503));
-  enqueue(answer(200, kEmptyList));
-  enqueue(answer(200, kEmptyList));
-  const auto client = world.client("");
+  enqueue(response(503));
+  enqueue(response(200, kEmptyList));
+  enqueue(response(200, kEmptyList));
+  const auto client = makeClient("");
   EXPECT_TRUE(client->listBuckets().isSuccess());
   EXPECT_TRUE(client->listBuckets().isSuccess());
-  EXPECT_THAT(world.times(), ElementsAre("20240229T083015Z", "20240301T000015Z", "20240301T000016Z",
-                                         "20240301T000016Z"));
-  EXPECT_THAT(world.delays(), ElementsAre(1000)) << "for the 503 alone";
+  EXPECT_THAT(times(), ElementsAre("20240229T083015Z", "20240301T000015Z", "20240301T000016Z",
+                                   "20240301T000016Z"));
+  EXPECT_THAT(delays(), ElementsAre(1000)) << "for the 503 alone";
 }
 
-TEST_F(S3ClockCorrection, TakesTheDateHeaderIfTheErrorNamesNoTime) {
+TEST_F(S3ClockCorrection, UsesTheDateHeaderIfTheErrorHasNoUsableTime) {
   const Http::HeaderValueCollection date = {{"date", "Thu, 29 Feb 2024 07:00:00 GMT"}};
-  enqueue(answer(403, s3Error("RequestTimeTooSkewed"), date));
-  enqueue(answer(200, kEmptyList));
-  enqueue(answer(403, s3Error("RequestTimeTooSkewed", "<ServerTime>noon</ServerTime>"), date));
-  enqueue(answer(200, kEmptyList));
+  enqueue(response(403, s3Error("RequestTimeTooSkewed"), date));
+  enqueue(response(200, kEmptyList));
+  enqueue(response(403, s3Error("RequestTimeTooSkewed", "<ServerTime>noon</ServerTime>"), date));
+  enqueue(response(200, kEmptyList));
   EXPECT_TRUE(list().isSuccess());
   EXPECT_TRUE(list().isSuccess());
-  EXPECT_THAT(world.times(), ElementsAre("20240229T083015Z", "20240229T070000Z", "20240229T083015Z",
-                                         "20240229T070000Z"));
+  EXPECT_THAT(times(), ElementsAre("20240229T083015Z", "20240229T070000Z", "20240229T083015Z",
+                                   "20240229T070000Z"));
 }
 
 TEST_F(S3ClockCorrection, HappensOnceACall) {
   for (const char* time : {"2024-02-29T09:00:00Z", "2024-02-29T10:00:00Z"}) {
-    enqueue(answer(403, s3Error("RequestTimeTooSkewed",
-                                "<ServerTime>" + std::string(time) + "</ServerTime>")));
+    enqueue(response(403, s3Error("RequestTimeTooSkewed",
+                                  "<ServerTime>" + std::string(time) + "</ServerTime>")));
   }
   EXPECT_EQ(list().getError().errorType, CoreErrors::ClockSkew);
-  EXPECT_THAT(world.times(), ElementsAre("20240229T083015Z", "20240229T090000Z"));
+  EXPECT_THAT(times(), ElementsAre("20240229T083015Z", "20240229T090000Z"));
 }
 
-TEST_F(S3ClockCorrection, NeedsATimeThatAClockCanShow) {
-  enqueue(answer(403, s3Error("RequestTimeTooSkewed")));
-  enqueue(answer(403,
-                 s3Error("RequestTimeTooSkewed", "<ServerTime>9999-12-31T23:59:59Z</ServerTime>")));
+TEST_F(S3ClockCorrection, RequiresATimeInTheRangeOfTheClock) {
+  enqueue(response(403, s3Error("RequestTimeTooSkewed")));
+  enqueue(response(
+      403, s3Error("RequestTimeTooSkewed", "<ServerTime>9999-12-31T23:59:59Z</ServerTime>")));
   EXPECT_EQ(list().getError().errorType, CoreErrors::ClockSkew);
   EXPECT_EQ(list().getError().errorType, CoreErrors::ClockSkew);
-  EXPECT_THAT(world.transport->requests(), SizeIs(2));
+  EXPECT_THAT(requests(), SizeIs(2));
 }
 
-TEST_F(S3ClockCorrection, GoesTogetherWithTheRegionsInOneAttempt) {
-  enqueue(answer(403,
-                 s3Error("RequestTimeTooSkewed", "<ServerTime>2024-02-29T09:00:00Z</ServerTime>")));
-  enqueue(answer(400, wrongRegion("eu-west-1")));
-  enqueue(answer(200, kEmptyList));
+TEST_F(S3ClockCorrection, MayOccurBesideTheRegionsInOneAttempt) {
+  enqueue(response(
+      403, s3Error("RequestTimeTooSkewed", "<ServerTime>2024-02-29T09:00:00Z</ServerTime>")));
+  enqueue(response(400, wrongRegion("eu-west-1")));
+  enqueue(response(200, kEmptyList));
   EXPECT_TRUE(list().isSuccess());
-  EXPECT_THAT(world.regions(), ElementsAre("us-east-1", "us-east-1", "eu-west-1"));
-  EXPECT_THAT(world.times(),
-              ElementsAre("20240229T083015Z", "20240229T090000Z", "20240229T090000Z"));
-  EXPECT_THAT(world.strategy->asked, IsEmpty());
+  EXPECT_THAT(regions(), ElementsAre("us-east-1", "us-east-1", "eu-west-1"));
+  EXPECT_THAT(times(), ElementsAre("20240229T083015Z", "20240229T090000Z", "20240229T090000Z"));
+  EXPECT_THAT(strategy->calls(), IsEmpty());
 }
 
 using S3RedirectedCall = S3ClientTest;
 
 TEST_F(S3RedirectedCall, IsSignedForTheNewHostAndQuery) {
-  enqueue(answer(307, s3Error("TemporaryRedirect"),
-                 {{"location", "http://s3.eu-west-1.amazonaws.com/?rk=a%2fb&acl"}}));
-  enqueue(answer(200, kEmptyList));
+  enqueue(response(307, s3Error("TemporaryRedirect"),
+                   {{"location", "http://s3.eu-west-1.amazonaws.com/?rk=a%2fb&acl"}}));
+  enqueue(response(200, kEmptyList));
   EXPECT_TRUE(list().isSuccess());
-  EXPECT_THAT(world.delays(), ElementsAre(1000));
+  EXPECT_THAT(delays(), ElementsAre(1000));
 
   Http::Request expected;
   expected.uri = Http::URI::parse("https://s3.eu-west-1.amazonaws.com/?rk=a%2fb&acl").value();
   CloudStorage::Auth::AWSV4Signer signer(std::make_shared<CloudStorage::Auth::AWSAuthCredential>(
       "AKIDVEMLOTEST0000001", "vemloTestSecretKey/0123456789+abcdefABCD", "s3", "us-east-1"));
-  signer.sign(expected, "us-east-1", world.now());
-  ASSERT_THAT(world.transport->requests(), SizeIs(2));
-  EXPECT_EQ(world.transport->requests()[1].uri.toString(), expected.uri.toString());
-  EXPECT_EQ(world.transport->requests()[1].headers, expected.headers);
+  signer.sign(expected, "us-east-1", now());
+  ASSERT_THAT(requests(), SizeIs(2));
+  EXPECT_EQ(requests()[1].uri.toString(), expected.uri.toString());
+  EXPECT_EQ(requests()[1].headers, expected.headers);
 }
 
 TEST_F(S3RedirectedCall, SendsNothingToAForeignHost) {
   for (const char* location :
        {"https://evil.test/", "https://s3.amazonaws.com.evil.test/",
         "https://s3.cn-north-1.amazonaws.com.cn/", "ftp://s3.amazonaws.com/"}) {
-    enqueue(answer(307, s3Error("TemporaryRedirect"), {{"location", location}}));
+    enqueue(response(307, s3Error("TemporaryRedirect"), {{"location", location}}));
     const auto outcome = list();
     ASSERT_FALSE(outcome.isSuccess());
     EXPECT_EQ(outcome.getError().errorType, CoreErrors::Redirected);
   }
-  EXPECT_THAT(world.addresses(), ::testing::Each("https://s3.amazonaws.com/"));
-  EXPECT_THAT(world.addresses(), SizeIs(4));
-  EXPECT_THAT(world.delays(), IsEmpty());
+  EXPECT_THAT(addresses(), ::testing::Each("https://s3.amazonaws.com/"));
+  EXPECT_THAT(addresses(), SizeIs(4));
+  EXPECT_THAT(delays(), IsEmpty());
 }
 
-TEST_F(S3RedirectedCall, NextCallBeginsAtTheEndpointAgain) {
-  enqueue(answer(307, "", {{"location", "https://s3.eu-west-1.amazonaws.com/"}}));
-  enqueue(answer(200, kEmptyList));
-  enqueue(answer(200, kEmptyList));
-  const auto client = world.client("");
+TEST_F(S3RedirectedCall, NextCallStartsAtTheEndpoint) {
+  enqueue(response(307, "", {{"location", "https://s3.eu-west-1.amazonaws.com/"}}));
+  enqueue(response(200, kEmptyList));
+  enqueue(response(200, kEmptyList));
+  const auto client = makeClient("");
   EXPECT_TRUE(client->listBuckets().isSuccess());
   EXPECT_TRUE(client->listBuckets().isSuccess());
-  EXPECT_THAT(world.addresses(),
+  EXPECT_THAT(addresses(),
               ElementsAre("https://s3.amazonaws.com/", "https://s3.eu-west-1.amazonaws.com/",
                           "https://s3.amazonaws.com/"));
 }
