@@ -150,5 +150,55 @@ class WhoAmI(StoreTest):
         self.assert_fails(self.tool("whoami", "s3"), SERVICE_FAILED, message)
 
 
+class Endpoints(StoreTest):
+    WRONG = (
+        "ftp://localhost", "a b", "http://[::1", "http://", "localhost:0", "localhost:65536",
+        "localhost:x", "localhost:", "http://a..b", "http://.a", "localhost?x", "localhost#x",
+        "http://user:pass@localhost", "user@localhost", "http://[x]", "http://h\u00f6st", "[::1]x",
+    )  # fmt: skip
+    RIGHT = (
+        "localhost", "localhost:1", "http://localhost/", "HTTPS://Local_host-1.example:65535/a/b",
+        "http://127.0.0.1:1", "http://[::1]:1", "[::1]",
+    )  # fmt: skip
+
+    def link(self, endpoint):
+        self.options = ("--endpoint", endpoint, "--access-key", "access")
+        return self.login("--no-check")
+
+    def test_that_are_none_are_refused_without_being_repeated(self):
+        message = "--endpoint or VEMLO_S3_ENDPOINT must be given as [http[s]://]HOST[:PORT][/BASE]"
+        for endpoint in self.WRONG:
+            with self.subTest(endpoint=endpoint):
+                result = self.link(endpoint)
+                self.assert_fails(result, BAD_USAGE, message)
+                self.assertNotIn(endpoint, result.stderr)
+                result = self.tool("s3", "buckets", environment={"VEMLO_S3_ENDPOINT": endpoint})
+                self.assert_fails(result, BAD_USAGE, message)
+        self.assertFalse(self.file.exists())
+
+    def test_that_are_right_are_linked(self):
+        for endpoint in self.RIGHT:
+            with self.subTest(endpoint=endpoint):
+                self.assertEqual(self.link(endpoint).returncode, DONE)
+                self.assertEqual(self.accounts()["s3"]["endpoint"], endpoint)
+
+    def test_that_are_right_are_endpoints_to_the_library(self):
+        """It sends a request, which fails because the proxy is not reached."""
+        for endpoint in self.RIGHT:
+            with self.subTest(endpoint=endpoint):
+                self.link(endpoint)
+                result = self.tool("ls", "s3:/", "--proxy", "127.0.0.1:1")
+                self.assert_fails(result, SERVICE_FAILED, "the service was not reached")
+
+    def test_names_that_no_storage_account_has_are_refused(self):
+        command = ("login", "azure", "--no-check", "--key-file", "-", "--account")
+        for name in ("bad name!", "a/b", "ab", "A" * 3, "a" * 25, "\u00e9\u00e9\u00e9"):
+            with self.subTest(name=name):
+                result = self.tool(*command, name, input="a2V5\n")
+                self.assert_fails(result, BAD_USAGE, "--account or VEMLO_AZURE_ACCOUNT must be")
+        for name in ("abc", "0" * 24):
+            self.assertEqual(self.tool(*command, name, input="a2V5\n").returncode, DONE)
+
+
 if __name__ == "__main__":
     unittest.main()
