@@ -8,7 +8,7 @@ from support import drives
 from support.fake_s3 import buckets, error, folders, tree
 from support.store_case import SECRET, StoreTest
 from support.terminal import Terminal, lines_shown
-from support.tool import BAD_USAGE, DONE, LOCAL_FAILURE, SERVICE_FAILED
+from support.tool import AZURE_KEYS, BAD_USAGE, DONE, KEYS, LOCAL_FAILURE, SERVICE_FAILED
 
 class Login(StoreTest):
     def test_lists_the_buckets_and_stores_the_keys_encrypted(self):
@@ -52,8 +52,8 @@ class Login(StoreTest):
         self.server(error("SignatureDoesNotMatch"), 403)
         before = self.keep_accounts("dropbox")
         message = (
-            "cannot link the account: the secret key is wrong; link the account again with "
-            "`vemlo login s3 --as work` (no)"
+            "cannot link the account: the secret key is wrong; check --access-key and "
+            "--secret-key-file (no)"
         )
         self.assert_fails(self.login("--as", "work"), SERVICE_FAILED, message)
         self.assertEqual(self.accounts(), before)
@@ -75,6 +75,66 @@ class Login(StoreTest):
         account = self.accounts()["s3"]
         self.assertEqual(account["signingRegion"], "eu-central-1")
         self.assertEqual(drives.deciphered(account["secretKey"]), "confidential")
+
+    def test_takes_what_is_not_given_from_the_account_that_is_replaced(self):
+        server = self.server(buckets())
+        self.login("--as", "work", "--signing-region", "eu-central-1")
+        before = self.accounts()["work"]
+        environment = {"VEMLO_S3_ACCESS_KEY": "other"}
+        again = ("login", "s3", "--as", "work", "--secret-key-file", "-")
+        for variables, key in (({}, "access"), (environment, "other")):
+            result = self.tool(*again, environment=variables, input="another\n")
+            kept = f"vemlo: the endpoint '{server.endpoint}' of the account linked before is kept"
+            self.assertEqual((result.stderr.splitlines()[0], result.returncode), (kept, DONE))
+            after = self.accounts()["work"]
+            self.assertEqual(drives.deciphered(after["secretKey"]), "another")
+            same = {"secretKey": after["secretKey"], "linked": after["linked"], "accessKey": key}
+            self.assertEqual(after, {**before, **same})
+
+    def test_takes_nothing_from_an_account_of_another_store(self):
+        server = self.server(buckets())
+        self.login("--as", "work", "--signing-region", "eu-central-1")
+        again = ("login", "s3", "--as", "work", "--secret-key-file", "-", "--no-check")
+        result = self.tool(*again, "--endpoint", f"{server.endpoint}/x", input="another\n")
+        self.assert_fails(result, BAD_USAGE, "the access key is missing")
+        self.keep_accounts("dropbox")
+        result = self.tool("login", "s3", "--as", "dropbox")
+        self.assert_fails(result, BAD_USAGE, "the access key is missing")
+
+    def test_of_azure_takes_the_account_from_the_one_that_is_replaced(self):
+        command = ("login", "azure", "--no-check", "--key-file", "-")
+        self.tool(*command, "--account", "account", "--cloud", "china", input="a2V5\n")
+        result = self.tool(*command, input="b3RoZXI=\n")
+        self.assertIn("the account 'account' of the account linked before is kept", result.stderr)
+        account = self.accounts()["azure"]
+        self.assertEqual((account["account"], account["cloud"]), ("account", "china"))
+        self.assertEqual(drives.deciphered(account["key"]), "b3RoZXI=")
+
+    def test_refuses_a_password_in_the_endpoint_without_repeating_it(self):
+        for endpoint in ("https://user:pass@host", "user:pass@host", "http://u:pa/ss@host/x"):
+            with self.subTest(endpoint=endpoint):
+                result = self.tool("login", "s3", "--no-check", "--endpoint", endpoint,
+                                   environment=KEYS)
+                self.assert_fails(result, BAD_USAGE, "must not contain a user or password")
+                self.assertNotIn("pa", result.stderr.replace("password", ""))
+        self.assertFalse(self.file.exists())
+
+    def test_refuses_what_is_no_text(self):
+        s3 = ("s3", "--endpoint", "http://x"), ("s3", "--access-key", "x"), (
+            "s3", "--signing-region", "x")
+        azure = ("azure", "--account", "x"), ("azure", "--cloud", "x")
+        for service, option, value in (*s3, *azure):
+            with self.subTest(service=service, option=option):
+                result = self.tool("login", service, "--no-check", option, f"{value}\udcff",
+                                   environment={**KEYS, **AZURE_KEYS})
+                self.assertEqual((result.stdout, result.returncode), ("", BAD_USAGE))
+                self.assertNotIn("json", result.stderr)
+        self.assertFalse(self.folder.exists())
+
+    def test_refuses_an_empty_name(self):
+        result = self.tool("login", "s3", "--as", "", environment=KEYS)
+        self.assert_fails(result, BAD_USAGE, "--as: the value is empty")
+        self.assertFalse(self.file.exists())
 
     def test_asks_for_the_secret_at_a_terminal_without_showing_it(self):
         self.server(buckets())
