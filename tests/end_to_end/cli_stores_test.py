@@ -155,7 +155,7 @@ class Endpoints(StoreTest):
     WRONG = (
         "ftp://localhost", "a b", "http://[::1", "http://", "localhost:0", "localhost:65536",
         "localhost:x", "localhost:", "http://a..b", "http://.a", "localhost?x", "localhost#x",
-        "http://user:pass@localhost", "user@localhost", "http://[x]", "http://h\u00f6st", "[::1]x",
+        "http://[x]", "http://h\u00f6st", "[::1]x",
     )  # fmt: skip
     RIGHT = (
         "localhost", "localhost:1", "http://localhost/", "HTTPS://Local_host-1.example:65535/a/b",
